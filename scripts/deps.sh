@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tabulino needs. "run" installs what the program needs,
+# "test" adds what the test suite, the benchmarks and the artwork checks need.
+set -euo pipefail
+what=${1:-run}
+
+run_pkgs=(g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-translations-l10n libcups2-dev libxcb1-dev
+  fonts-liberation fonts-dejavu-core)
+test_pkgs=(cups cups-client cups-bsd poppler-utils paps
+  xvfb xauth openbox x11-utils xdotool imagemagick
+  libgif-dev libjpeg62-turbo-dev libbenchmark-dev
+  desktop-file-utils appstream hyperfine time procps)
+
+pkgs=("${run_pkgs[@]}")
+[ "$what" = test ] && pkgs+=("${test_pkgs[@]}")
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

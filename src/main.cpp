@@ -1,0 +1,16 @@
+#include <app.h>
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    // On Wayland a window can neither place itself nor be shaped: go through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication application(argc, argv);
+    app::configure(application);
+    app::start();
+    return QApplication::exec();
+}

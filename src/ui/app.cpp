@@ -1,0 +1,50 @@
+#include "app.h"
+
+#include "form1.h"
+#include "identity.h"
+#include "x11hints.h"
+
+#include <cupsbackend.h>
+#include <dispatch.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace app {
+
+void configure(QApplication &application)
+{
+    QApplication::setApplicationName(QStringLiteral("Tabulino"));
+    QApplication::setApplicationVersion(QStringLiteral("1.00"));
+    QApplication::setOrganizationName(QStringLiteral("nessuna"));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.Tabulino"));
+
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    auto *translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+
+    // The Windows font names map to metric-compatible or look-alike fonts.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+
+    tk::Printer::setBackend(std::make_unique<printing::CupsBackend>());
+}
+
+Form1 *start()
+{
+    auto *form = new Form1;
+    tk::dispatch([&] { form->Form_Load(); });
+    form->centreOnScreen();
+    setSkipTaskbar(form);
+    form->show();
+    form->activateWindow();
+    return form;
+}
+
+} // namespace app

@@ -1,0 +1,352 @@
+#include "form1.h"
+
+#include "form2.h"
+#include "identity.h"
+#include "palette.h"
+#include "pictures.h"
+#include "region.h"
+
+#include <printlist.h>
+#include <printjob.h>
+
+#include <controls.h>
+#include <conversion.h>
+#include <dispatch.h>
+#include <folderviews.h>
+#include <msgbox.h>
+#include <screen.h>
+
+#include <QMouseEvent>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QFont font(const char *family, double points, bool bold = false)
+{
+    QFont f{QString::fromLatin1(family)};
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+void setBackground(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void setTextColour(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Text, colour);
+    w->setPalette(p);
+}
+
+int mouseButton(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Rounds a pixel size the way the outline needs it: to nearest, halves to even.
+int pixelsOf(float twips, float twipsPerPixel)
+{
+    const float q = twips / twipsPerPixel;
+    if (!std::isfinite(q) || q >= 2147483648.0f || q < -2147483648.5f)
+        throw tk::Error(QStringLiteral("Impossibile calcolare il contorno della finestra."));
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const float r = std::nearbyint(q);
+    std::fesetround(saved);
+    if (r >= 2147483648.0f || r < -2147483648.0f)
+        throw tk::Error(QStringLiteral("Impossibile calcolare il contorno della finestra."));
+    return int(r);
+}
+
+} // namespace
+
+Form1::Form1(QWidget *parent) : tk::Form(parent)
+{
+    setWindowFlag(Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Tabulino v1.0"));
+    setWindowIcon(pictures::programIcon());
+    buildLayout();
+    connectHandlers();
+}
+
+void Form1::buildLayout()
+{
+    const QCursor hand = pictures::handPointer();
+    setFont(font("MS Sans Serif", 8.25));
+    // A frameless window: its outer size is its client area.
+    setFixedSize(tk::twipsToPixelsX(9885), tk::twipsToPixelsY(7590));
+
+    Command5 = new tk::CommandButton(QStringLiteral("Cancella tutta la lista >"), this);
+    tk::Move(Command5, 240, 6000, 2535, 255);
+    Command5->setCursor(hand);
+
+    Text2 = new tk::TextBox(QStringLiteral("Dai un titolo alla lista"), this);
+    tk::Move(Text2, 2880, 5160, 6615, 375);
+    Text2->setFont(font("MS Sans Serif", 12));
+    setBackground(Text2, colours::tooltipBackground());
+    Text2->setToolTip(QStringLiteral("Max  50 caratteri!"));
+    Text2->MaxLength(50);
+
+    Frame2 = new tk::Frame(this);
+    tk::Move(Frame2, 240, 6240, 2535, 1215);
+
+    Combo1 = new tk::ComboBox(Frame2);
+    tk::Move(Combo1, 840, 600, 1455, 315);
+
+    Command2 = new tk::CommandButton(QStringLiteral("Stampa"), Frame2);
+    tk::Move(Command2, 1560, 240, 735, 255);
+    Command2->setCursor(hand);
+    Command2->Enabled(false);
+
+    Text1 = new tk::TextBox(QStringLiteral("8"), Frame2);
+    tk::Move(Text1, 840, 210, 375, 285);
+    setBackground(Text1, colours::tooltipBackground());
+    Text1->MaxLength(2);
+
+    Label2 = new tk::Label(QStringLiteral("Font:"), Frame2);
+    tk::Move(Label2, 120, 660, 495, 255);
+
+    Label1 = new tk::Label(QStringLiteral("Font Size:"), Frame2);
+    tk::Move(Label1, 120, 240, 735, 255);
+
+    Frame1 = new tk::Frame(this);
+    tk::Move(Frame1, 240, 4800, 9255, 255);
+
+    File1 = new tk::FileListBox(this);
+    tk::Move(File1, 2880, 240, 6615, 4575);
+    setBackground(File1, colours::tooltipBackground());
+
+    Command1 = new tk::CommandButton(QStringLiteral("Seleziona cartella >>>"), this);
+    tk::Move(Command1, 240, 4155, 2535, 615);
+    Command1->setCursor(hand);
+
+    List1 = new tk::ListBox(this);
+    tk::Move(List1, 2880, 5640, 6615, 1740);
+    List1->setFont(font("Arial", 8.25));
+    setBackground(List1, colours::tooltipBackground());
+
+    Command4 = new tk::CommandButton(QStringLiteral("Aggiungi alla lista >>>"), this);
+    tk::Move(Command4, 240, 5640, 2535, 255);
+    Command4->setCursor(hand);
+
+    Dir1 = new tk::DirListBox(this);
+    tk::Move(Dir1, 240, 1080, 2535, 3015);
+    setBackground(Dir1, colours::desktop());
+    Dir1->viewport()->setCursor(pictures::penHandPointer());
+    Dir1->setCursor(pictures::penHandPointer());
+
+    Label7 = new tk::Label(QStringLiteral("?"), this);
+    tk::Move(Label7, 2880, 0, 255, 255);
+    Label7->setFont(font("MS Sans Serif", 12, true));
+    setTextColour(Label7, Qt::white);
+    Label7->setTransparent(true);
+    Label7->setCursor(hand);
+
+    Image1 = new tk::Image(this);
+    tk::Move(Image1, 240, 120, 2250, 1050);
+    Image1->setTransparent(true);
+    Image1->setPixmap(pictures::logo());
+    Image1->setCursor(hand);
+    Image1->setToolTip(QString::fromUtf8(identity::creditLine));
+
+    Label6 = new tk::Label(QStringLiteral("="), this);
+    tk::Move(Label6, 9000, -15, 255, 615);
+    Label6->setFont(font("Arial", 12, true));
+    setTextColour(Label6, colours::inactiveCaption());
+    Label6->setTransparent(true);
+
+    Label5 = new tk::Label(QStringLiteral("Titolo :"), this);
+    tk::Move(Label5, 2280, 5280, 615, 375);
+    Label5->setTransparent(true);
+
+    Label4 = new tk::Label(QStringLiteral("-"), this);
+    tk::Move(Label4, 8760, -120, 255, 615);
+    Label4->setFont(font("Arial", 24));
+    setTextColour(Label4, colours::desktop());
+    Label4->setTransparent(true);
+    Label4->setCursor(hand);
+    Label4->setToolTip(QStringLiteral("Riduci a icona"));
+
+    Label3 = new tk::Label(QStringLiteral("x"), this);
+    tk::Move(Label3, 9240, -45, 255, 495);
+    Label3->setFont(font("Arial", 14.25, true));
+    setTextColour(Label3, colours::desktop());
+    Label3->setTransparent(true);
+    Label3->setCursor(hand);
+    Label3->setToolTip(QStringLiteral("Chiudi"));
+
+    // Labels and the logo lie on their container's surface, beneath every other
+    // control; among themselves the later one is on top.
+    const QList<QWidget *> graphical{Label2, Label1, Label7, Image1, Label6, Label5, Label4, Label3};
+    for (auto it = graphical.crbegin(); it != graphical.crend(); ++it)
+        (*it)->lower();
+
+    for (QWidget *w : {static_cast<QWidget *>(Frame2), static_cast<QWidget *>(Frame1)})
+        w->setFocusPolicy(Qt::NoFocus);
+    for (QWidget *w : graphical)
+        w->setFocusPolicy(Qt::NoFocus);
+
+    // Tab order: the focusable controls by their tab positions.
+    const QList<QWidget *> tabOrder{Dir1, Command4, List1, Command5, Command1, File1, Text1, Command2, Combo1, Text2};
+    for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i], tabOrder[i + 1]);
+    Dir1->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::connectHandlers()
+{
+    auto on = [this](auto *sender, auto signal, void (Form1::*handler)()) {
+        connect(sender, signal, this, [this, handler] { tk::dispatch([&] { (this->*handler)(); }); });
+    };
+    on(Command1, &tk::CommandButton::Click, &Form1::Command1_Click);
+    on(Command2, &tk::CommandButton::Click, &Form1::Command2_Click);
+    on(Command4, &tk::CommandButton::Click, &Form1::Command4_Click);
+    on(Command5, &tk::CommandButton::Click, &Form1::Command5_Click);
+    on(Combo1, &tk::ComboBox::Click, &Form1::Combo1_Click);
+    on(Text1, &tk::TextBox::LostFocus, &Form1::Text1_LostFocus);
+    on(Text2, &tk::TextBox::GotFocus, &Form1::Text2_GotFocus);
+    on(Text2, &tk::TextBox::Click, &Form1::Text2_Click);
+    on(Label3, &tk::Label::Click, &Form1::Label3_Click);
+    on(Label4, &tk::Label::Click, &Form1::Label4_Click);
+    on(Label7, &tk::Label::Click, &Form1::Label7_Click);
+    on(Image1, &tk::Label::Click, &Form1::Image1_Click);
+}
+
+void Form1::Rounded()
+{
+    const int w = pixelsOf(Width(), tk::Screen::TwipsPerPixelX());
+    const int h = pixelsOf(Height(), tk::Screen::TwipsPerPixelY());
+    region::SetWindowRgn(this, region::CreateRoundRectRgn(0, 0, w, h, 40, 40), true);
+}
+
+void Form1::Form_Load()
+{
+    Rounded();
+    Combo1->AddItem(QStringLiteral("Times New Roman"));
+    Combo1->AddItem(QStringLiteral("MS Sans Serif"));
+    Combo1->AddItem(QStringLiteral("Arial"));
+}
+
+void Form1::Form_MouseDown(int button, int, float x, float y)
+{
+    if (button == 1) {
+        GrabX = x;
+        GrabY = y;
+        Dragging = true;
+    }
+    MousePointer(tk::vbSizeAll);
+}
+
+void Form1::Form_MouseMove(int, int, float x, float y)
+{
+    if (Dragging)
+        Move((Left() + x) - GrabX, (Top() + y) - GrabY);
+}
+
+void Form1::Form_MouseUp(int button, int, float, float)
+{
+    if (button == 1)
+        Dragging = false;
+    MousePointer(tk::vbDefault);
+}
+
+void Form1::mousePressEvent(QMouseEvent *e)
+{
+    const QPointF p = e->position();
+    Form_MouseDown(mouseButton(e->button()), 0, float(p.x()) * tk::Screen::TwipsPerPixelX(),
+                   float(p.y()) * tk::Screen::TwipsPerPixelY());
+}
+
+void Form1::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPointF p = e->position();
+    Form_MouseMove(0, 0, float(p.x()) * tk::Screen::TwipsPerPixelX(), float(p.y()) * tk::Screen::TwipsPerPixelY());
+}
+
+void Form1::mouseReleaseEvent(QMouseEvent *e)
+{
+    Form_MouseUp(mouseButton(e->button()), 0, 0, 0);
+}
+
+void Form1::Command1_Click()
+{
+    listing::carryFolderOver(*Dir1, *File1);
+}
+
+void Form1::Command2_Click()
+{
+    printing::printList(*Combo1, *Text1, *Text2, *List1);
+}
+
+void Form1::Command4_Click()
+{
+    listing::appendFolderBlock(*Command2, *List1, *Dir1, *File1);
+}
+
+void Form1::Command5_Click()
+{
+    listing::clearPrintList(*List1);
+}
+
+void Form1::Combo1_Click()
+{
+    List1->Height(1780);
+    List1->FontName(Combo1->Text());
+}
+
+void Form1::Text1_LostFocus()
+{
+    List1->FontSize(tk::CSng(Text1->Text()));
+}
+
+void Form1::Text2_GotFocus()
+{
+    Text2->Text(QString());
+}
+
+void Form1::Text2_Click()
+{
+    Text2->Text(QString());
+}
+
+void Form1::Label3_Click()
+{
+    Unload();
+}
+
+void Form1::Label4_Click()
+{
+    WindowState(1);
+}
+
+void Form1::Label7_Click()
+{
+    if (!m_about)
+        m_about = new Form2;
+    m_about->Show();
+}
+
+void Form1::Image1_Click()
+{
+    tk::MsgBox(QString::fromUtf8(identity::webAddress) + QStringLiteral("\r\n") + QString::fromUtf8(identity::creditLine),
+               tk::vbInformation, QStringLiteral("Tabulino"));
+}

@@ -1,0 +1,160 @@
+#include "controls.h"
+
+#include "error.h"
+#include "screen.h"
+#include "textlistmodel.h"
+
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <cmath>
+
+namespace tk {
+
+void Move(QWidget *control, double left, double top, double width, double height)
+{
+    control->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width),
+                         twipsToPixelsY(height));
+}
+
+CommandButton::CommandButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent)
+{
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, &CommandButton::Click);
+}
+
+Label::Label(const QString &caption, QWidget *parent) : QLabel(caption, parent)
+{
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWordWrap(false);
+    setAutoFillBackground(true);
+    setTextFormat(Qt::PlainText);
+}
+
+void Label::setTransparent(bool on)
+{
+    setAutoFillBackground(!on);
+    setAttribute(Qt::WA_TranslucentBackground, on);
+}
+
+void Label::mousePressEvent(QMouseEvent *e)
+{
+    m_pressed = e->button() == Qt::LeftButton;
+    e->accept();
+}
+
+void Label::mouseReleaseEvent(QMouseEvent *e)
+{
+    e->accept();
+    const bool click = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    m_pressed = false;
+    if (click)
+        emit Click();
+}
+
+Frame::Frame(QWidget *parent) : QGroupBox(parent) {}
+
+void Frame::mousePressEvent(QMouseEvent *e)
+{
+    QGroupBox::mousePressEvent(e);
+    e->accept();
+}
+
+TextBox::TextBox(const QString &text, QWidget *parent) : QLineEdit(text, parent) {}
+
+void TextBox::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        emit Click();
+}
+
+// Focus that comes and goes with the whole window (another window, a popup, a
+// message box) is not the box's own focus changing.
+static bool windowOnly(const QFocusEvent *e)
+{
+    return e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+}
+
+void TextBox::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    if (!windowOnly(e))
+        emit GotFocus();
+}
+
+void TextBox::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (!windowOnly(e))
+        emit LostFocus();
+}
+
+ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCurrentIndex(-1);
+    setEditText(QString());
+    connect(this, &QComboBox::activated, this, [this] { emit Click(); });
+}
+
+ListBox::ListBox(QWidget *parent) : QListView(parent), m_model(new TextListModel(this))
+{
+    setModel(m_model);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void ListBox::AddItem(const QString &line)
+{
+    m_model->append(line);
+}
+
+void ListBox::Clear()
+{
+    m_model->clear();
+}
+
+int ListBox::ListCount() const
+{
+    return int(m_model->count());
+}
+
+QString ListBox::List(int index) const
+{
+    if (index < 0 || index >= m_model->count())
+        throw Error(QStringLiteral("Indice %1 fuori dall'elenco (%2 righe).").arg(index).arg(m_model->count()));
+    return m_model->at(index);
+}
+
+void ListBox::FontName(const QString &name)
+{
+    QFont f = font();
+    f.setFamilies({name});
+    setFont(f);
+}
+
+void ListBox::FontSize(float points)
+{
+    if (!(points > 0.0f) || points > 1638.0f)
+        throw Error(QStringLiteral("La grandezza del font %1 non è utilizzabile.").arg(double(points)));
+    QFont f = font();
+    f.setPointSizeF(points);
+    setFont(f);
+}
+
+void ListBox::Height(float twips)
+{
+    resize(width(), twipsToPixelsY(twips));
+}
+
+float ListBox::Height() const
+{
+    return float(height()) * Screen::TwipsPerPixelY();
+}
+
+} // namespace tk

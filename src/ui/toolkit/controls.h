@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+namespace tk {
+
+class TextListModel;
+
+// Places a control in its container, in twips.
+void Move(QWidget *control, double left, double top, double width, double height);
+
+// Pointer values of the MousePointer property.
+enum MousePointerValue { vbDefault = 0, vbSizeAll = 15, vbCustom = 99 };
+
+class CommandButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit CommandButton(const QString &caption, QWidget *parent);
+    bool Enabled() const { return isEnabled(); }
+    void Enabled(bool on) { setEnabled(on); }
+signals:
+    void Click();
+};
+
+// Labels and images take the presses made on them: nothing reaches the surface below.
+class Label : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Label(const QString &caption, QWidget *parent);
+    void setTransparent(bool on);
+signals:
+    void Click();
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    bool m_pressed = false;
+};
+
+class Image : public Label
+{
+    Q_OBJECT
+public:
+    explicit Image(QWidget *parent) : Label(QString(), parent) {}
+};
+
+class Frame : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit Frame(QWidget *parent);
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+};
+
+class TextBox : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TextBox(const QString &text, QWidget *parent);
+    QString Text() const { return text(); }
+    void Text(const QString &t) { setText(t); }
+    void MaxLength(int n) { setMaxLength(n > 0 ? n : 32767); }
+signals:
+    void Click();
+    void GotFocus();
+    void LostFocus();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+};
+
+class ComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget *parent);
+    void AddItem(const QString &item) { addItem(item); }
+    QString Text() const { return currentText(); }
+    void Text(const QString &t) { setEditText(t); }
+signals:
+    // A list entry was chosen, with the mouse or the keys.
+    void Click();
+};
+
+// An unsorted list box of text lines.
+class ListBox : public QListView
+{
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget *parent);
+
+    void AddItem(const QString &line);
+    void Clear();
+    int ListCount() const;
+    virtual QString List(int index) const;
+    virtual ~ListBox() = default;
+
+    void FontName(const QString &name);
+    QString FontName() const { return font().family(); }
+    void FontSize(float points);
+    float FontSize() const { return float(font().pointSizeF()); }
+    void Height(float twips);
+    float Height() const;
+
+    TextListModel *model() const { return m_model; }
+
+protected:
+    TextListModel *m_model;
+};
+
+} // namespace tk

@@ -1,0 +1,23 @@
+#include "conversion.h"
+
+#include "error.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace tk {
+
+float CSng(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    float value = QLocale().toFloat(t, &ok);
+    if (!ok)
+        value = QLocale::c().toFloat(t, &ok);
+    if (!ok || !std::isfinite(value))
+        throw Error(QStringLiteral("«%1» non è un numero: scrivere una grandezza come 8 o 12.")
+                        .arg(text));
+    return value;
+}
+
+} // namespace tk

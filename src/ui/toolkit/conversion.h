@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace tk {
+
+// Text to a 32-bit float, read in the program's locale (Italian: "8,5" is 8.5).
+// A dot is taken as the decimal point as well, blanks around the number are
+// ignored and an exponent is allowed ("1e1" is 10). Anything else fails with
+// tk::Error before the caller touches anything.
+float CSng(const QString &text);
+
+} // namespace tk

@@ -1,0 +1,216 @@
+#include "folderviews.h"
+
+#include "dispatch.h"
+#include "folders.h"
+#include "names.h"
+#include "textlistmodel.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include <unistd.h>
+#include <vector>
+
+namespace tk {
+
+QByteArray currentFolder()
+{
+    std::vector<char> buf(4096);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE)
+            return QByteArrayLiteral("/");
+        buf.resize(buf.size() * 2);
+    }
+    return QByteArray(buf.data());
+}
+
+namespace {
+
+// Splits "/a/b" into {"a", "b"}; the root has no parts.
+QList<QByteArray> pathParts(const QByteArray &path)
+{
+    QList<QByteArray> parts = path.split('/');
+    parts.removeAll(QByteArray());
+    return parts;
+}
+
+QByteArray joinParts(const QList<QByteArray> &parts, qsizetype count)
+{
+    QByteArray p;
+    for (qsizetype i = 0; i < count; ++i)
+        p += '/' + parts[i];
+    return p.isEmpty() ? QByteArrayLiteral("/") : p;
+}
+
+constexpr int IndentPx = 12;
+constexpr int DepthRole = Qt::UserRole + 1;
+
+class IndentDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o = option;
+        o.rect.setLeft(o.rect.left() + index.data(DepthRole).toInt() * IndentPx);
+        QStyledItemDelegate::paint(painter, o, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.rwidth() += index.data(DepthRole).toInt() * IndentPx;
+        return s;
+    }
+};
+
+} // namespace
+
+class FolderTreeModel : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    struct Row
+    {
+        QString text;
+        int depth;
+        bool open; // the open folder or one of its ancestors
+    };
+
+    void set(std::vector<Row> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    const Row &row(int i) const { return m_rows[size_t(i)]; }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const Row &r = m_rows[size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return visibleText(r.text);
+        case Qt::DecorationRole:
+            return QApplication::style()->standardIcon(r.open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
+        case DepthRole:
+            return r.depth;
+        default:
+            return {};
+        }
+    }
+
+private:
+    std::vector<Row> m_rows;
+};
+
+DirListBox::DirListBox(QWidget *parent) : QListView(parent), m_model(new FolderTreeModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new IndentDelegate(this));
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { dispatch([&] { openRow(index.row()); }); });
+
+    // Start where the program was started; fall back towards the root if that
+    // folder cannot be read, so the tree is always usable.
+    QByteArray start = currentFolder();
+    for (;;) {
+        try {
+            open(start);
+            break;
+        } catch (const Error &) {
+            if (start == "/")
+                break;
+            const qsizetype slash = start.lastIndexOf('/');
+            start = slash <= 0 ? QByteArrayLiteral("/") : start.left(slash);
+        }
+    }
+}
+
+QString DirListBox::Path() const
+{
+    return nameToText(m_path);
+}
+
+int DirListBox::openFolderRow() const
+{
+    return int(pathParts(m_path).size());
+}
+
+void DirListBox::open(const QByteArray &path)
+{
+    const QStringList subfolders = readFolder(path, EntryKind::Folders);
+    const QList<QByteArray> parts = pathParts(path);
+
+    std::vector<FolderTreeModel::Row> rows;
+    rows.reserve(size_t(parts.size() + 1 + subfolders.size()));
+    rows.push_back({QStringLiteral("/"), 0, true});
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        rows.push_back({nameToText(parts[i]), int(i + 1), true});
+    for (const QString &name : subfolders)
+        rows.push_back({name, int(parts.size() + 1), false});
+
+    m_path = joinParts(parts, parts.size());
+    m_model->set(std::move(rows));
+    const QModelIndex current = m_model->index(openFolderRow());
+    setCurrentIndex(current);
+    scrollTo(current);
+    emit Change();
+}
+
+void DirListBox::openRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QList<QByteArray> parts = pathParts(m_path);
+    if (row <= parts.size())
+        open(joinParts(parts, row));
+    else
+        open(joinParts(parts, parts.size()) + (parts.isEmpty() ? "" : "/") + textToName(m_model->row(row).text));
+}
+
+void DirListBox::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        const int row = currentIndex().row();
+        dispatch([&] { openRow(row); });
+        e->accept();
+        return;
+    }
+    QListView::keyPressEvent(e);
+}
+
+FileListBox::FileListBox(QWidget *parent) : ListBox(parent)
+{
+    QByteArray start = currentFolder();
+    try {
+        m_model->reset(readFolder(start, EntryKind::Files));
+    } catch (const Error &) {
+        // An unreadable starting folder shows an empty list; it is not an error yet.
+    }
+    m_folder = start;
+}
+
+void FileListBox::FileName(const QString &path)
+{
+    const QByteArray folder = textToName(path);
+    // Read everything first: a folder that cannot be listed leaves the list as it was.
+    QStringList files = readFolder(folder, EntryKind::Files);
+    m_model->reset(std::move(files));
+    m_folder = folder;
+}
+
+QString FileListBox::Path() const
+{
+    return nameToText(m_folder);
+}
+
+} // namespace tk

@@ -1,0 +1,89 @@
+#include "form.h"
+
+#include "screen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+namespace tk {
+
+Form::Form(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+float Form::Left() const
+{
+    return float(pos().x()) * Screen::TwipsPerPixelX();
+}
+
+float Form::Top() const
+{
+    return float(pos().y()) * Screen::TwipsPerPixelY();
+}
+
+float Form::Width() const
+{
+    return float(frameGeometry().width()) * Screen::TwipsPerPixelX();
+}
+
+float Form::Height() const
+{
+    return float(frameGeometry().height()) * Screen::TwipsPerPixelY();
+}
+
+void Form::Move(float left, float top)
+{
+    move(int(std::lround(left / Screen::TwipsPerPixelX())), int(std::lround(top / Screen::TwipsPerPixelY())));
+}
+
+void Form::MousePointer(int value)
+{
+    m_pointer = value;
+    if (value == 15)
+        setCursor(Qt::SizeAllCursor);
+    else
+        unsetCursor();
+}
+
+void Form::WindowState(int state)
+{
+    switch (state) {
+    case 1:
+        showMinimized();
+        break;
+    case 2:
+        showMaximized();
+        break;
+    default:
+        showNormal();
+    }
+}
+
+void Form::Show()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void Form::Unload()
+{
+    close();
+}
+
+void Form::centreOnScreen()
+{
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    const QSize size = frameGeometry().size().isValid() ? frameGeometry().size() : this->size();
+    move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+} // namespace tk

@@ -1,0 +1,105 @@
+#include "textlistmodel.h"
+
+#include "names.h"
+
+#include <QPointer>
+#include <vector>
+
+namespace tk {
+
+namespace {
+int batchDepth = 0;
+std::vector<QPointer<TextListModel>> &pending()
+{
+    static std::vector<QPointer<TextListModel>> p;
+    return p;
+}
+} // namespace
+
+int TextListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_shown);
+}
+
+QVariant TextListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_shown)
+        return {};
+    const QString &line = m_lines.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        // The empty line of a folder block is a CR LF pair: an empty row.
+        if (line == QLatin1String("\r\n"))
+            return QString();
+        return visibleText(line);
+    case Qt::EditRole:
+        return line;
+    default:
+        return {};
+    }
+}
+
+void TextListModel::append(const QString &line)
+{
+    m_lines.push_back(line);
+    if (UpdateBatch::active())
+        UpdateBatch::enlist(this);
+    else
+        flush();
+}
+
+void TextListModel::flush()
+{
+    if (m_shown == m_lines.size())
+        return;
+    beginInsertRows({}, int(m_shown), int(m_lines.size() - 1));
+    m_shown = m_lines.size();
+    endInsertRows();
+}
+
+void TextListModel::clear()
+{
+    beginResetModel();
+    m_lines.clear();
+    m_shown = 0;
+    endResetModel();
+}
+
+void TextListModel::reset(QStringList lines)
+{
+    beginResetModel();
+    m_lines = std::move(lines);
+    m_shown = m_lines.size();
+    endResetModel();
+}
+
+UpdateBatch::UpdateBatch()
+{
+    ++batchDepth;
+}
+
+UpdateBatch::~UpdateBatch()
+{
+    if (--batchDepth > 0)
+        return;
+    auto models = std::move(pending());
+    pending().clear();
+    for (const auto &m : models)
+        if (m)
+            m->flush();
+}
+
+bool UpdateBatch::active()
+{
+    return batchDepth > 0;
+}
+
+void UpdateBatch::enlist(TextListModel *model)
+{
+    for (const auto &m : pending())
+        if (m == model)
+            return;
+    pending().emplace_back(model);
+}
+
+} // namespace tk

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+namespace tk {
+
+// The lines of a list box or a file list. Lines appended inside an update batch
+// (one handler run) reach the views as one insertion when the batch ends, so a block
+// of 100,000 lines costs one view update, not 100,000.
+class TextListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    explicit TextListModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    void append(const QString &line);
+    void clear();
+    void reset(QStringList lines);
+    qsizetype count() const { return m_lines.size(); }
+    const QString &at(qsizetype i) const { return m_lines.at(i); }
+    const QStringList &lines() const { return m_lines; }
+
+    // Publishes lines appended since the last flush.
+    void flush();
+
+private:
+    QStringList m_lines;
+    qsizetype m_shown = 0; // lines the views know of
+};
+
+// While a batch is open, appends wait for its end; batches nest.
+class UpdateBatch
+{
+public:
+    UpdateBatch();
+    ~UpdateBatch();
+    UpdateBatch(const UpdateBatch &) = delete;
+    UpdateBatch &operator=(const UpdateBatch &) = delete;
+
+    static bool active();
+    static void enlist(TextListModel *model);
+};
+
+} // namespace tk

@@ -1,0 +1,68 @@
+#pragma once
+
+// Folders on disk for the tests, built with raw POSIX calls so that names are
+// exactly the bytes given (Qt would re-encode them).
+#include <QByteArray>
+#include <QList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fixture {
+
+inline void makeFile(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY2(fd >= 0, path.constData());
+    ::close(fd);
+}
+
+inline void makeFolder(const QByteArray &path, mode_t mode = 0755)
+{
+    QVERIFY2(::mkdir(path.constData(), mode) == 0 || errno == EEXIST, path.constData());
+    ::chmod(path.constData(), mode);
+}
+
+// A temporary folder others may traverse (tests switch to an unprivileged user).
+struct Folder
+{
+    QTemporaryDir dir;
+    QByteArray path;
+    Folder() : path(QFile::encodeName(dir.path())) { ::chmod(path.constData(), 0755); }
+    QByteArray operator/(const QByteArray &name) const { return path + '/' + name; }
+    void files(const QList<QByteArray> &names) const
+    {
+        for (const QByteArray &n : names)
+            makeFile(*this / n);
+    }
+    void folders(const QList<QByteArray> &names) const
+    {
+        for (const QByteArray &n : names)
+            makeFolder(*this / n);
+    }
+};
+
+// Runs `f` as an unprivileged user when the tests run as root, so that permission
+// bits mean what they mean for a user.
+template<class F>
+void asUser(F &&f)
+{
+    const bool root = ::geteuid() == 0;
+    if (root && ::seteuid(65534) != 0)
+        QFAIL("cannot switch to an unprivileged user");
+    struct Back
+    {
+        bool root;
+        ~Back()
+        {
+            if (root && ::seteuid(0) != 0)
+                qFatal("cannot switch back to root");
+        }
+    } back{root};
+    f();
+}
+
+} // namespace fixture

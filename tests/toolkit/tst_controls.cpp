@@ -1,0 +1,283 @@
+#include "fixture.h"
+
+#include <controls.h>
+#include <dispatch.h>
+#include <folderviews.h>
+#include <msgbox.h>
+#include <names.h>
+#include <textlistmodel.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <unistd.h>
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+    QStringList shownMessages;
+
+    QStringList treeRows(const tk::DirListBox &tree)
+    {
+        QStringList rows;
+        for (int i = 0; i < tree.model()->rowCount(); ++i)
+            rows << tree.model()->index(i, 0).data().toString();
+        return rows;
+    }
+    void doubleClickRow(tk::DirListBox &tree, int row)
+    {
+        // Lays the rows out first, as a shown window would have.
+        tree.scrollTo(tree.model()->index(row, 0));
+        const QRect r = tree.visualRect(tree.model()->index(row, 0));
+        // The first press of a double-click comes as a click.
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        tk::setMsgBoxHook([this](const tk::MsgBoxCall &c) -> std::optional<int> {
+            shownMessages << c.prompt;
+            return tk::vbOK;
+        });
+    }
+    void init() { shownMessages.clear(); }
+
+    void listBoxAppendsAtTheEnd();
+    void listBoxBatchShowsOnceAtTheEnd();
+    void listBoxCrLfLineIsAnEmptyRow();
+    void listBoxIndexOutOfRange();
+
+    void treeStartsAtCurrentFolder();
+    void treeClickHighlightsDoubleClickOpens();
+    void treeEnterOpensAndAncestorsGoUp();
+    void treeRoot();
+    void treeFolderRemovedAfterShown();
+    void treeOddFolderNamesOpen();
+
+    void fileListSwitchesFolder();
+    void fileListFailureKeepsPreviousEntries();
+
+    void textBoxFocusEventsOnlyForTheBox();
+};
+
+void TestControls::listBoxAppendsAtTheEnd()
+{
+    tk::ListBox list(nullptr);
+    list.AddItem(QStringLiteral("b"));
+    list.AddItem(QStringLiteral("a"));
+    list.setCurrentIndex(list.model()->index(0, 0));
+    list.AddItem(QStringLiteral("c"));
+    QCOMPARE(list.ListCount(), 3);
+    QCOMPARE(list.List(0), QStringLiteral("b"));
+    QCOMPARE(list.List(2), QStringLiteral("c"));
+    list.Clear();
+    QCOMPARE(list.ListCount(), 0);
+    QCOMPARE(list.model()->rowCount(), 0);
+}
+
+void TestControls::listBoxBatchShowsOnceAtTheEnd()
+{
+    tk::ListBox list(nullptr);
+    QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
+    {
+        tk::UpdateBatch batch;
+        for (int i = 0; i < 1000; ++i)
+            list.AddItem(QString::number(i));
+        QCOMPARE(list.ListCount(), 1000);     // the handler sees its lines at once
+        QCOMPARE(list.model()->rowCount(), 0); // the view sees them at the end
+    }
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(list.model()->rowCount(), 1000);
+    QCOMPARE(list.model()->index(999, 0).data().toString(), QStringLiteral("999"));
+}
+
+void TestControls::listBoxCrLfLineIsAnEmptyRow()
+{
+    tk::ListBox list(nullptr);
+    list.AddItem(QStringLiteral("\r\n"));
+    list.AddItem(QStringLiteral("a\tb"));
+    QCOMPARE(list.List(0), QStringLiteral("\r\n"));
+    QCOMPARE(list.model()->index(0, 0).data().toString(), QString());
+    QCOMPARE(list.model()->index(1, 0).data().toString(), QStringLiteral("a\u2409b"));
+}
+
+void TestControls::listBoxIndexOutOfRange()
+{
+    tk::ListBox list(nullptr);
+    list.AddItem(QStringLiteral("x"));
+    QVERIFY_THROWS_EXCEPTION(tk::Error, list.List(1));
+    QVERIFY_THROWS_EXCEPTION(tk::Error, list.List(-1));
+}
+
+void TestControls::treeStartsAtCurrentFolder()
+{
+    fixture::Folder f;
+    f.folders({"b", "a10", "a2"});
+    f.files({"file"});
+    QVERIFY(::chdir(f.path.constData()) == 0);
+    tk::DirListBox tree(nullptr);
+    tk::FileListBox files(nullptr);
+    QCOMPARE(tree.Path(), tk::nameToText(f.path));
+    QCOMPARE(files.Path(), tree.Path());
+    QCOMPARE(files.ListCount(), 1);
+    const QStringList rows = treeRows(tree);
+    QCOMPARE(rows.first(), QStringLiteral("/"));
+    QCOMPARE(rows.mid(rows.size() - 3), (QStringList{"a2", "a10", "b"}));
+    QCOMPARE(tree.currentIndex().row(), tree.openFolderRow());
+    QVERIFY(::chdir("/") == 0);
+}
+
+void TestControls::treeClickHighlightsDoubleClickOpens()
+{
+    fixture::Folder f;
+    f.folders({"one", "two"});
+    QVERIFY(::chdir(f.path.constData()) == 0);
+    tk::DirListBox tree(nullptr);
+    tree.resize(200, 600);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    const int two = tree.openFolderRow() + 2;
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.model()->index(two, 0)).center());
+    QCOMPARE(tree.currentIndex().row(), two);
+    QCOMPARE(tree.Path(), tk::nameToText(f.path)); // highlighted, not opened
+    doubleClickRow(tree, two);
+    QCOMPARE(tree.Path(), tk::nameToText(f / "two"));
+    QVERIFY(shownMessages.isEmpty());
+    QVERIFY(::chdir("/") == 0);
+}
+
+void TestControls::treeEnterOpensAndAncestorsGoUp()
+{
+    fixture::Folder f;
+    f.folders({"sub"});
+    fixture::makeFolder(f / "sub/deeper");
+    QVERIFY(::chdir(f.path.constData()) == 0);
+    tk::DirListBox tree(nullptr);
+    tree.setCurrentIndex(tree.model()->index(tree.openFolderRow() + 1, 0));
+    QTest::keyClick(&tree, Qt::Key_Return);
+    QCOMPARE(tree.Path(), tk::nameToText(f / "sub"));
+    tree.setCurrentIndex(tree.model()->index(tree.openFolderRow() + 1, 0));
+    QTest::keyClick(&tree, Qt::Key_Enter);
+    QCOMPARE(tree.Path(), tk::nameToText(f / "sub/deeper"));
+    // Opening an ancestor row goes back up to it.
+    tree.openRow(tree.openFolderRow() - 2);
+    QCOMPARE(tree.Path(), tk::nameToText(f.path));
+    QVERIFY(::chdir("/") == 0);
+}
+
+void TestControls::treeRoot()
+{
+    fixture::Folder f;
+    QVERIFY(::chdir(f.path.constData()) == 0);
+    tk::DirListBox tree(nullptr);
+    tree.openRow(0);
+    QCOMPARE(tree.Path(), QStringLiteral("/"));
+    QCOMPARE(tree.openFolderRow(), 0);
+    QVERIFY(treeRows(tree).contains(QStringLiteral("tmp")));
+    tk::FileListBox files(nullptr);
+    files.FileName(tree.Path());
+    QCOMPARE(files.Path(), QStringLiteral("/"));
+    QVERIFY(::chdir("/") == 0);
+}
+
+void TestControls::treeFolderRemovedAfterShown()
+{
+    fixture::Folder f;
+    f.folders({"doomed", "kept"});
+    QVERIFY(::chdir(f.path.constData()) == 0);
+    tk::DirListBox tree(nullptr);
+    tree.resize(200, 600);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    const QStringList before = treeRows(tree);
+    QVERIFY(::rmdir((f / "doomed").constData()) == 0);
+    doubleClickRow(tree, tree.openFolderRow() + 1);
+    QCOMPARE(shownMessages.size(), 1);
+    QVERIFY(shownMessages[0].contains(QStringLiteral("non esiste più")));
+    QCOMPARE(tree.Path(), tk::nameToText(f.path));
+    QCOMPARE(treeRows(tree), before);
+    // Still usable.
+    doubleClickRow(tree, tree.openFolderRow() + 2);
+    QCOMPARE(tree.Path(), tk::nameToText(f / "kept"));
+    QVERIFY(::chdir("/") == 0);
+}
+
+void TestControls::treeOddFolderNamesOpen()
+{
+    fixture::Folder f;
+    const QByteArray odd("caf\xe9 \t\xff");
+    f.folders({odd});
+    fixture::makeFile(f / odd + "/inside");
+    QVERIFY(::chdir(f.path.constData()) == 0);
+    tk::DirListBox tree(nullptr);
+    tree.openRow(tree.openFolderRow() + 1);
+    QCOMPARE(tk::textToName(tree.Path()), f / odd);
+    tk::FileListBox files(nullptr);
+    files.FileName(tree.Path());
+    QCOMPARE(files.ListCount(), 1);
+    QCOMPARE(files.List(0), QStringLiteral("inside"));
+    QVERIFY(::chdir("/") == 0);
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    ::unlink((f / odd + "/inside").constData());
+    ::rmdir((f / odd).constData());
+}
+
+void TestControls::fileListSwitchesFolder()
+{
+    fixture::Folder f;
+    f.folders({"sub"});
+    f.files({"top"});
+    fixture::makeFile(f / "sub/x2");
+    fixture::makeFile(f / "sub/X1");
+    QVERIFY(::chdir(f.path.constData()) == 0);
+    tk::FileListBox files(nullptr);
+    QCOMPARE(files.ListCount(), 1);
+    files.FileName(tk::nameToText(f / "sub"));
+    QCOMPARE(files.ListCount(), 2);
+    QCOMPARE(files.List(0), QStringLiteral("X1"));
+    QCOMPARE(files.List(1), QStringLiteral("x2"));
+    QCOMPARE(files.model()->rowCount(), 2);
+    QVERIFY(::chdir("/") == 0);
+}
+
+void TestControls::fileListFailureKeepsPreviousEntries()
+{
+    fixture::Folder f;
+    f.files({"a", "b"});
+    QVERIFY(::chdir(f.path.constData()) == 0);
+    tk::FileListBox files(nullptr);
+    QVERIFY_THROWS_EXCEPTION(tk::Error, files.FileName(tk::nameToText(f / "missing")));
+    QCOMPARE(files.Path(), tk::nameToText(f.path));
+    QCOMPARE(files.ListCount(), 2);
+    QCOMPARE(files.model()->rowCount(), 2);
+    QVERIFY(::chdir("/") == 0);
+}
+
+void TestControls::textBoxFocusEventsOnlyForTheBox()
+{
+    QWidget window;
+    auto *first = new tk::TextBox(QStringLiteral("1"), &window);
+    auto *box = new tk::TextBox(QStringLiteral("2"), &window);
+    box->move(0, 40);
+    QSignalSpy got(box, &tk::TextBox::GotFocus);
+    QSignalSpy lost(box, &tk::TextBox::LostFocus);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    first->setFocus(Qt::TabFocusReason);
+    box->setFocus(Qt::TabFocusReason);
+    QCOMPARE(got.size(), 1);
+    // Another window taking and giving back the focus is not the box's business.
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(box, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(box, &in);
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(lost.size(), 0);
+    first->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(lost.size(), 1);
+}
+
+QTEST_MAIN(TestControls)
+#include "tst_controls.moc"
