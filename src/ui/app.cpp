@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "form1.h"
+#include "form2.h"
 #include "identity.h"
 #include "x11hints.h"
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-QFont font(const char *family, double points, bool bold = false)
+QFont makeFont(const char *family, double points, bool bold = false)
 {
     QFont f{QString::fromLatin1(family)};
     f.setPointSizeF(points);
@@ -91,7 +91,7 @@ Form1::Form1(QWidget *parent) : tk::Form(parent)
 void Form1::buildLayout()
 {
     const QCursor hand = pictures::handPointer();
-    setFont(font("MS Sans Serif", 8.25));
+    setFont(makeFont("MS Sans Serif", 8.25));
     // A frameless window: its outer size is its client area.
     setFixedSize(tk::twipsToPixelsX(9885), tk::twipsToPixelsY(7590));
 
@@ -101,7 +101,7 @@ void Form1::buildLayout()
 
     Text2 = new tk::TextBox(QStringLiteral("Dai un titolo alla lista"), this);
     tk::Move(Text2, 2880, 5160, 6615, 375);
-    Text2->setFont(font("MS Sans Serif", 12));
+    Text2->setFont(makeFont("MS Sans Serif", 12));
     setBackground(Text2, colours::tooltipBackground());
     Text2->setToolTip(QStringLiteral("Max  50 caratteri!"));
     Text2->MaxLength(50);
@@ -141,7 +141,7 @@ void Form1::buildLayout()
 
     List1 = new tk::ListBox(this);
     tk::Move(List1, 2880, 5640, 6615, 1740);
-    List1->setFont(font("Arial", 8.25));
+    List1->setFont(makeFont("Arial", 8.25));
     setBackground(List1, colours::tooltipBackground());
 
     Command4 = new tk::CommandButton(QStringLiteral("Aggiungi alla lista >>>"), this);
@@ -156,7 +156,7 @@ void Form1::buildLayout()
 
     Label7 = new tk::Label(QStringLiteral("?"), this);
     tk::Move(Label7, 2880, 0, 255, 255);
-    Label7->setFont(font("MS Sans Serif", 12, true));
+    Label7->setFont(makeFont("MS Sans Serif", 12, true));
     setTextColour(Label7, Qt::white);
     Label7->setTransparent(true);
     Label7->setCursor(hand);
@@ -170,7 +170,7 @@ void Form1::buildLayout()
 
     Label6 = new tk::Label(QStringLiteral("="), this);
     tk::Move(Label6, 9000, -15, 255, 615);
-    Label6->setFont(font("Arial", 12, true));
+    Label6->setFont(makeFont("Arial", 12, true));
     setTextColour(Label6, colours::inactiveCaption());
     Label6->setTransparent(true);
 
@@ -180,7 +180,7 @@ void Form1::buildLayout()
 
     Label4 = new tk::Label(QStringLiteral("-"), this);
     tk::Move(Label4, 8760, -120, 255, 615);
-    Label4->setFont(font("Arial", 24));
+    Label4->setFont(makeFont("Arial", 24));
     setTextColour(Label4, colours::desktop());
     Label4->setTransparent(true);
     Label4->setCursor(hand);
@@ -188,7 +188,7 @@ void Form1::buildLayout()
 
     Label3 = new tk::Label(QStringLiteral("x"), this);
     tk::Move(Label3, 9240, -45, 255, 495);
-    Label3->setFont(font("Arial", 14.25, true));
+    Label3->setFont(makeFont("Arial", 14.25, true));
     setTextColour(Label3, colours::desktop());
     Label3->setTransparent(true);
     Label3->setCursor(hand);

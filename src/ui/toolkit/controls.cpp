@@ -99,6 +99,18 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
     connect(this, &QComboBox::activated, this, [this] { emit Click(); });
 }
 
+void ComboBox::AddItem(const QString &item)
+{
+    // Adding an entry must not choose it: the text stays what it was.
+    const int index = currentIndex();
+    const QString text = currentText();
+    addItem(item);
+    if (index < 0) {
+        setCurrentIndex(-1);
+        setEditText(text);
+    }
+}
+
 ListBox::ListBox(QWidget *parent) : QListView(parent), m_model(new TextListModel(this))
 {
     setModel(m_model);

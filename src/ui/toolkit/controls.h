@@ -87,7 +87,7 @@ class ComboBox : public QComboBox
     Q_OBJECT
 public:
     explicit ComboBox(QWidget *parent);
-    void AddItem(const QString &item) { addItem(item); }
+    void AddItem(const QString &item);
     QString Text() const { return currentText(); }
     void Text(const QString &t) { setEditText(t); }
 signals:
