@@ -17,9 +17,6 @@
 #include <screen.h>
 
 #include <QMouseEvent>
-#include <cfenv>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -60,21 +57,6 @@ int mouseButton(Qt::MouseButton b)
     default:
         return 0;
     }
-}
-
-// Rounds a pixel size the way the outline needs it: to nearest, halves to even.
-int pixelsOf(float twips, float twipsPerPixel)
-{
-    const float q = twips / twipsPerPixel;
-    if (!std::isfinite(q) || q >= 2147483648.0f || q < -2147483648.5f)
-        throw tk::Error(QStringLiteral("Impossibile calcolare il contorno della finestra."));
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const float r = std::nearbyint(q);
-    std::fesetround(saved);
-    if (r >= 2147483648.0f || r < -2147483648.0f)
-        throw tk::Error(QStringLiteral("Impossibile calcolare il contorno della finestra."));
-    return int(r);
 }
 
 } // namespace
@@ -194,6 +176,15 @@ void Form1::buildLayout()
     Label3->setCursor(hand);
     Label3->setToolTip(QStringLiteral("Chiudi"));
 
+    setObjectName(QStringLiteral("Form1"));
+    const std::pair<QWidget *, const char *> names[] = {
+        {Command5, "Command5"}, {Text2, "Text2"},   {Frame2, "Frame2"},     {Combo1, "Combo1"}, {Command2, "Command2"},
+        {Text1, "Text1"},       {Label2, "Label2"}, {Label1, "Label1"},     {Frame1, "Frame1"}, {File1, "File1"},
+        {Command1, "Command1"}, {List1, "List1"},   {Command4, "Command4"}, {Dir1, "Dir1"},     {Label7, "Label7"},
+        {Image1, "Image1"},     {Label6, "Label6"}, {Label5, "Label5"},     {Label4, "Label4"}, {Label3, "Label3"}};
+    for (const auto &[w, name] : names)
+        w->setObjectName(QString::fromLatin1(name));
+
     // Labels and the logo lie on their container's surface, beneath every other
     // control; among themselves the later one is on top.
     const QList<QWidget *> graphical{Label2, Label1, Label7, Image1, Label6, Label5, Label4, Label3};
@@ -233,8 +224,8 @@ void Form1::connectHandlers()
 
 void Form1::Rounded()
 {
-    const int w = pixelsOf(Width(), tk::Screen::TwipsPerPixelX());
-    const int h = pixelsOf(Height(), tk::Screen::TwipsPerPixelY());
+    const int w = tk::CLng(Width() / tk::Screen::TwipsPerPixelX());
+    const int h = tk::CLng(Height() / tk::Screen::TwipsPerPixelY());
     region::SetWindowRgn(this, region::CreateRoundRectRgn(0, 0, w, h, 40, 40), true);
 }
 

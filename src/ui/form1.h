@@ -1,5 +1,7 @@
 #pragma once
 
+#include "form2.h"
+
 #include <form.h>
 
 #include <QPointer>
@@ -16,7 +18,6 @@ class ListBox;
 class TextBox;
 } // namespace tk
 
-class Form2;
 
 // The main window: a frameless panel dragged by its surface.
 class Form1 : public tk::Form

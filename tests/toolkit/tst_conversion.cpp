@@ -13,6 +13,9 @@ private slots:
     void numbers();
     void notNumbers_data();
     void notNumbers();
+    void roundHalfToEven_data();
+    void roundHalfToEven();
+    void roundOutOfRange();
 };
 
 void TestConversion::numbers_data()
@@ -59,6 +62,31 @@ void TestConversion::notNumbers()
     } catch (const tk::Error &e) {
         QVERIFY(e.message().contains(QStringLiteral("non è un numero")));
     }
+}
+
+void TestConversion::roundHalfToEven_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<int>("rounded");
+    QTest::newRow("822.5") << 822.5f << 822;
+    QTest::newRow("823.5") << 823.5f << 824;
+    QTest::newRow("659") << 659.0f << 659;
+    QTest::newRow("823.75") << 823.75f << 824;
+    QTest::newRow("-2.5") << -2.5f << -2;
+    QTest::newRow("0.5") << 0.5f << 0;
+}
+
+void TestConversion::roundHalfToEven()
+{
+    QFETCH(float, value);
+    QFETCH(int, rounded);
+    QCOMPARE(tk::CLng(value), rounded);
+}
+
+void TestConversion::roundOutOfRange()
+{
+    QVERIFY_THROWS_EXCEPTION(tk::Error, tk::CLng(3e9f));
+    QVERIFY_THROWS_EXCEPTION(tk::Error, tk::CLng(1.0f / 0.0f));
 }
 
 QTEST_APPLESS_MAIN(TestConversion)

@@ -162,10 +162,13 @@ void ListBox::FontSize(float points)
 void ListBox::Height(float twips)
 {
     resize(width(), twipsToPixelsY(twips));
+    m_heightTwips = twips;
 }
 
 float ListBox::Height() const
 {
+    if (m_heightTwips > 0 && height() == twipsToPixelsY(m_heightTwips))
+        return m_heightTwips;
     return float(height()) * Screen::TwipsPerPixelY();
 }
 

@@ -119,6 +119,9 @@ public:
 
 protected:
     TextListModel *m_model;
+
+private:
+    float m_heightTwips = 0; // the height last set, while the view still has it
 };
 
 } // namespace tk

@@ -10,4 +10,8 @@ namespace tk {
 // tk::Error before the caller touches anything.
 float CSng(const QString &text);
 
+// A float to a 32-bit integer: to nearest, halves to even (822.5 gives 822,
+// 823.5 gives 824). A value outside the integer range fails with tk::Error.
+int CLng(float value);
+
 } // namespace tk

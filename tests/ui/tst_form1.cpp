@@ -1,0 +1,383 @@
+#include "fixture.h"
+
+#include <form1.h>
+
+#include <controls.h>
+#include <folderviews.h>
+#include <msgbox.h>
+#include <names.h>
+#include <printer.h>
+#include <screen.h>
+
+#include <QApplication>
+#include <QTest>
+#include <unistd.h>
+
+namespace {
+
+struct Recorder : tk::PrintBackend
+{
+    QList<tk::PrintDocument> *submitted;
+    int *operations;
+    Recorder(QList<tk::PrintDocument> *s, int *o) : submitted(s), operations(o) {}
+    void checkReady() override { ++*operations; }
+    void submit(const tk::PrintDocument &doc) override { submitted->push_back(doc); }
+};
+
+QRect geometryOf(double l, double t, double w, double h)
+{
+    return QRect(tk::twipsToPixelsX(l), tk::twipsToPixelsY(t), tk::twipsToPixelsX(w), tk::twipsToPixelsY(h));
+}
+
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+    fixture::Folder *folder = nullptr;
+    Form1 *form = nullptr;
+    QList<tk::MsgBoxCall> boxes;
+    int answer = tk::vbYes;
+    QList<tk::PrintDocument> submitted;
+    int printerOperations = 0;
+
+    QWidget *control(const QString &name) const
+    {
+        QWidget *w = form->findChild<QWidget *>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        tk::setMsgBoxHook([this](const tk::MsgBoxCall &c) -> std::optional<int> {
+            boxes << c;
+            return c.style == tk::vbYesNo ? answer : int(tk::vbOK);
+        });
+        tk::Printer::setBackend(std::make_unique<Recorder>(&submitted, &printerOperations));
+    }
+    void init()
+    {
+        folder = new fixture::Folder;
+        folder->files({"b.txt", "a.txt"});
+        QVERIFY(::chdir(folder->path.constData()) == 0);
+        form = new Form1;
+        form->Form_Load();
+        boxes.clear();
+        submitted.clear();
+        printerOperations = 0;
+        answer = tk::vbYes;
+    }
+    void cleanup()
+    {
+        delete form;
+        QVERIFY(::chdir("/") == 0);
+        delete folder;
+    }
+
+    void layout_data();
+    void layout();
+    void windowSettings();
+    void initialState();
+    void tabOrder();
+    void stacking();
+
+    void fontChoice();
+    void sizeLeavesHeight_data();
+    void sizeLeavesHeight();
+    void typedFontNameOnlyReachesPrinter();
+    void titleErasedOnEachEntry();
+
+    void printAnsweredNo();
+    void printDocument();
+    void printSizeNotANumber();
+    void printEmptyTitleAndList();
+};
+
+void TestForm1::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<bool>("customPointer");
+
+    auto row = [](const char *name, const char *container, QRect g, const char *text, const char *family,
+                  double points, bool bold, const char *tip, bool pointer) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(container) << g
+                            << QString::fromUtf8(text) << QString::fromLatin1(family) << points << bold
+                            << QString::fromUtf8(tip) << pointer;
+    };
+    const char *ms = "MS Sans Serif";
+    row("Command5", "Form1", geometryOf(240, 6000, 2535, 255), "Cancella tutta la lista >", ms, 8.25, false, "", true);
+    row("Text2", "Form1", geometryOf(2880, 5160, 6615, 375), "Dai un titolo alla lista", ms, 12, false, "Max  50 caratteri!", false);
+    row("Frame2", "Form1", geometryOf(240, 6240, 2535, 1215), "", ms, 8.25, false, "", false);
+    row("Combo1", "Frame2", geometryOf(840, 600, 1455, 315), "", ms, 8.25, false, "", false);
+    row("Command2", "Frame2", geometryOf(1560, 240, 735, 255), "Stampa", ms, 8.25, false, "", true);
+    row("Text1", "Frame2", geometryOf(840, 210, 375, 285), "8", ms, 8.25, false, "", false);
+    row("Label2", "Frame2", geometryOf(120, 660, 495, 255), "Font:", ms, 8.25, false, "", false);
+    row("Label1", "Frame2", geometryOf(120, 240, 735, 255), "Font Size:", ms, 8.25, false, "", false);
+    row("Frame1", "Form1", geometryOf(240, 4800, 9255, 255), "", ms, 8.25, false, "", false);
+    row("File1", "Form1", geometryOf(2880, 240, 6615, 4575), "", ms, 8.25, false, "", false);
+    row("Command1", "Form1", geometryOf(240, 4155, 2535, 615), "Seleziona cartella >>>", ms, 8.25, false, "", true);
+    row("List1", "Form1", geometryOf(2880, 5640, 6615, 1740), "", "Arial", 8.25, false, "", false);
+    row("Command4", "Form1", geometryOf(240, 5640, 2535, 255), "Aggiungi alla lista >>>", ms, 8.25, false, "", true);
+    row("Dir1", "Form1", geometryOf(240, 1080, 2535, 3015), "", ms, 8.25, false, "", true);
+    row("Label7", "Form1", geometryOf(2880, 0, 255, 255), "?", ms, 12, true, "", true);
+    row("Image1", "Form1", geometryOf(240, 120, 2250, 1050), "", ms, 8.25, false, "© 2026 gli autori di Tabulino", true);
+    row("Label6", "Form1", geometryOf(9000, -15, 255, 615), "=", "Arial", 12, true, "", false);
+    row("Label5", "Form1", geometryOf(2280, 5280, 615, 375), "Titolo :", ms, 8.25, false, "", false);
+    row("Label4", "Form1", geometryOf(8760, -120, 255, 615), "-", "Arial", 24, false, "Riduci a icona", true);
+    row("Label3", "Form1", geometryOf(9240, -45, 255, 495), "x", "Arial", 14.25, true, "Chiudi", true);
+}
+
+void TestForm1::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, container);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(QString, family);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(QString, tooltip);
+    QFETCH(bool, customPointer);
+
+    QWidget *w = control(name);
+    QCOMPARE(w->parentWidget()->objectName(), container);
+    QCOMPARE(w->geometry(), geometry);
+    QString shown;
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        shown = b->text();
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        shown = e->text();
+    else if (auto *c = qobject_cast<QComboBox *>(w))
+        shown = c->currentText();
+    else if (auto *l = qobject_cast<QLabel *>(w))
+        shown = l->text();
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+        shown = g->title();
+    QCOMPARE(shown, text);
+    QCOMPARE(w->font().family(), family);
+    QCOMPARE(w->font().pointSizeF(), points);
+    QCOMPARE(w->font().bold(), bold);
+    QVERIFY(!w->font().italic() && !w->font().underline() && !w->font().strikeOut());
+    QCOMPARE(w->toolTip(), tooltip);
+    QCOMPARE(w->cursor().shape() == Qt::BitmapCursor, customPointer);
+}
+
+void TestForm1::windowSettings()
+{
+    QCOMPARE(form->size(), QSize(659, 506));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Tabulino v1.0"));
+    QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(form->windowType(), Qt::Window); // not a tool window: it counts as the program's window
+    QVERIFY(!form->windowIcon().isNull());
+    QCOMPARE(form->findChildren<QWidget *>(QString(), Qt::FindChildrenRecursively).size() >= 20, true);
+    QCOMPARE(static_cast<tk::TextBox *>(control("Text2"))->maxLength(), 50);
+    QCOMPARE(static_cast<tk::TextBox *>(control("Text1"))->maxLength(), 2);
+    QVERIFY(static_cast<tk::ComboBox *>(control("Combo1"))->isEditable());
+    QCOMPARE(form->List1->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(form->File1->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(!form->Image1->pixmap().isNull());
+    QCOMPARE(form->Image1->pixmap().size(), QSize(150, 70));
+}
+
+void TestForm1::initialState()
+{
+    QVERIFY(!form->Command2->Enabled());
+    QCOMPARE(form->List1->ListCount(), 0);
+    QCOMPARE(form->Combo1->Text(), QString());
+    QCOMPARE(form->Combo1->count(), 3);
+    QCOMPARE(form->Combo1->itemText(0), QStringLiteral("Times New Roman"));
+    QCOMPARE(form->Combo1->itemText(1), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(form->Combo1->itemText(2), QStringLiteral("Arial"));
+    QCOMPARE(form->Dir1->Path(), tk::nameToText(folder->path));
+    QCOMPARE(form->File1->ListCount(), 2);
+    QCOMPARE(form->File1->List(0), QStringLiteral("a.txt"));
+}
+
+void TestForm1::tabOrder()
+{
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QCOMPARE(QApplication::focusWidget(), form->Dir1);
+    const QList<QWidget *> expected{form->Command4, form->List1, form->Command5, form->Command1, form->File1,
+                                    form->Text1, form->Combo1, form->Text2, form->Dir1};
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *f = QApplication::focusWidget();
+        // The combo's line edit holds the focus for the combo.
+        if (f && f->parentWidget() == form->Combo1)
+            f = form->Combo1;
+        QCOMPARE(f, next);
+    }
+    // With "Stampa" enabled it takes its turn after the size box.
+    form->Command2->Enabled(true);
+    form->Text1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Text1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->Command2);
+}
+
+void TestForm1::stacking()
+{
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    // Inside the file list's rectangle the file list is in front of the glyphs.
+    const QPoint belowClose = form->Label3->geometry().center() + QPoint(0, 8);
+    QVERIFY(form->File1->geometry().contains(belowClose));
+    QWidget *hit = form->childAt(belowClose);
+    QVERIFY(hit == form->File1 || form->File1->isAncestorOf(hit));
+    // Above it, the glyph takes the click.
+    QCOMPARE(form->childAt(form->Label3->geometry().topLeft() + QPoint(8, 6)), form->Label3);
+}
+
+void TestForm1::fontChoice()
+{
+    form->Text1->Text(QStringLiteral("12"));
+    form->Text1_LostFocus();
+    form->Combo1->setCurrentIndex(0);
+    form->Combo1_Click();
+    QCOMPARE(form->List1->Height(), 1780.0f);
+    QCOMPARE(form->List1->FontName(), QStringLiteral("Times New Roman"));
+    QCOMPARE(form->List1->FontSize(), 12.0f);
+    // The same entry twice: the same state.
+    form->Combo1_Click();
+    QCOMPARE(form->List1->Height(), 1780.0f);
+    QCOMPARE(form->List1->FontName(), QStringLiteral("Times New Roman"));
+}
+
+void TestForm1::sizeLeavesHeight_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<float>("points");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("12") << "12" << 12.0f << false;
+    QTest::newRow("8 unchanged") << "8" << 8.0f << false;
+    QTest::newRow("decimal comma") << ",5" << 0.5f << false;
+    QTest::newRow("letters") << "ab" << 8.25f << true;
+    QTest::newRow("empty") << "" << 8.25f << true;
+    QTest::newRow("zero") << "0" << 8.25f << true;
+}
+
+void TestForm1::sizeLeavesHeight()
+{
+    QFETCH(QString, text);
+    QFETCH(float, points);
+    QFETCH(bool, fails);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    const float height = form->List1->Height();
+    form->Text1->setFocus(Qt::TabFocusReason);
+    form->Text1->Text(text);
+    form->Command4->setFocus(Qt::TabFocusReason); // leaving the box
+    QCOMPARE(form->List1->FontSize(), points);
+    QCOMPARE(form->List1->Height(), height);
+    QCOMPARE(boxes.size(), fails ? 1 : 0);
+}
+
+void TestForm1::typedFontNameOnlyReachesPrinter()
+{
+    form->Command2->Enabled(true);
+    QTest::keyClicks(form->Combo1->lineEdit(), QStringLiteral("Font Inventato"));
+    QCOMPARE(form->List1->FontName(), QStringLiteral("Arial"));
+    QCOMPARE(form->List1->Height(), 1740.0f);
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QCOMPARE(submitted.size(), 1);
+    QCOMPARE(submitted[0].fontName, QStringLiteral("Font Inventato"));
+}
+
+void TestForm1::titleErasedOnEachEntry()
+{
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QCOMPARE(form->Text2->Text(), QStringLiteral("Dai un titolo alla lista"));
+    form->Text2->setFocus(Qt::TabFocusReason);
+    QCOMPARE(form->Text2->Text(), QString());
+    QTest::keyClicks(form->Text2, QStringLiteral("Mio titolo"));
+    QCOMPARE(form->Text2->Text(), QStringLiteral("Mio titolo"));
+    QTest::mouseClick(form->Text2, Qt::LeftButton); // already focused: still erased
+    QCOMPARE(form->Text2->Text(), QString());
+    QTest::keyClicks(form->Text2, QString(60, QLatin1Char('x')));
+    QCOMPARE(form->Text2->Text().size(), 50);
+    // Another window coming and going does not erase it.
+    form->Text2->Text(QStringLiteral("resta"));
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(form->Text2, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(form->Text2, &in);
+    QCOMPARE(form->Text2->Text(), QStringLiteral("resta"));
+}
+
+void TestForm1::printAnsweredNo()
+{
+    answer = tk::vbNo;
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].prompt, QStringLiteral("Avvio la stampa su stampante predefinita"));
+    QCOMPARE(boxes[0].title, QStringLiteral("Tabulino"));
+    QCOMPARE(boxes[0].style, 4);
+    QCOMPARE(printerOperations, 0);
+    QVERIFY(submitted.isEmpty());
+}
+
+void TestForm1::printDocument()
+{
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    form->Combo1->setCurrentIndex(2);
+    form->Combo1_Click();
+    form->Text1->Text(QStringLiteral("12"));
+    const QStringList before{form->List1->List(0), form->List1->List(1)};
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QCOMPARE(submitted.size(), 1);
+    const tk::PrintDocument &doc = submitted[0];
+    QCOMPARE(doc.fontName, QStringLiteral("Arial"));
+    QCOMPARE(doc.fontSize, 12.0f);
+    const QStringList expected{"Dai un titolo alla lista", "", QString(42, QLatin1Char('#')),
+                               QString(70, QLatin1Char('-')), tk::nameToText(folder->path), "", "", "a.txt", "b.txt"};
+    QCOMPARE(doc.lines, expected);
+    // Nothing changed in the window.
+    QCOMPARE(form->List1->ListCount(), 5);
+    QCOMPARE(form->List1->List(0), before[0]);
+    QVERIFY(form->Command2->Enabled());
+    QCOMPARE(form->Text1->Text(), QStringLiteral("12"));
+}
+
+void TestForm1::printSizeNotANumber()
+{
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    form->Text1->Text(QStringLiteral("x"));
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QCOMPARE(boxes.size(), 2); // the question, then the failure
+    QVERIFY(boxes[1].prompt.contains(QStringLiteral("non è un numero")));
+    QCOMPARE(boxes[1].title, QStringLiteral("Tabulino"));
+    QVERIFY(submitted.isEmpty());
+    QVERIFY(!tk::Printer::instance().documentOpen());
+    // The next job starts afresh.
+    form->Text1->Text(QStringLiteral("8"));
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QCOMPARE(submitted.size(), 1);
+    QCOMPARE(submitted[0].lines.first(), QStringLiteral("Dai un titolo alla lista"));
+}
+
+void TestForm1::printEmptyTitleAndList()
+{
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QTest::mouseClick(form->Command5, Qt::LeftButton);
+    QVERIFY(form->Command2->Enabled());
+    form->Text2->Text(QString());
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QCOMPARE(submitted.size(), 1);
+    QCOMPARE(submitted[0].lines, (QStringList{"", "", QString(42, QLatin1Char('#'))}));
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

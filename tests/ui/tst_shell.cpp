@@ -1,0 +1,245 @@
+#include "fixture.h"
+
+#include <form1.h>
+#include <form2.h>
+#include <region.h>
+
+#include <controls.h>
+#include <msgbox.h>
+#include <screen.h>
+
+#include <QApplication>
+#include <QTest>
+#include <unistd.h>
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+    QPointer<Form1> form;
+    QList<tk::MsgBoxCall> boxes;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(::chdir("/") == 0);
+        tk::setMsgBoxHook([this](const tk::MsgBoxCall &c) -> std::optional<int> {
+            boxes << c;
+            return tk::vbOK;
+        });
+    }
+    void init()
+    {
+        boxes.clear();
+        form = new Form1;
+        form->Form_Load();
+        form->move(300, 200);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+    }
+    void cleanup()
+    {
+        delete form.data();
+        tk::Screen::setTwipsPerPixel(0, 0);
+    }
+
+    void roundRegion_data();
+    void roundRegion();
+    void outline_data();
+    void outline();
+    void drag_data();
+    void drag();
+    void pressesOnControlsStartNothing_data();
+    void pressesOnControlsStartNothing();
+    void closeLabel();
+    void minimiseLabel();
+    void aboutLabelOneWindow();
+    void aboutWindowLayout();
+    void credits();
+};
+
+void TestShell::roundRegion_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("corner cut") << 659 << 506 << QPoint(0, 0) << false;
+    QTest::newRow("corner near edge cut") << 659 << 506 << QPoint(3, 3) << false;
+    QTest::newRow("corner arc inside") << 659 << 506 << QPoint(7, 7) << true;
+    QTest::newRow("top edge middle") << 659 << 506 << QPoint(329, 0) << true;
+    QTest::newRow("left edge middle") << 659 << 506 << QPoint(0, 253) << true;
+    QTest::newRow("last pixel column") << 659 << 506 << QPoint(658, 253) << true;
+    QTest::newRow("right edge excluded") << 659 << 506 << QPoint(659, 253) << false;
+    QTest::newRow("bottom-right corner cut") << 659 << 506 << QPoint(657, 504) << false;
+    QTest::newRow("arc starts at 20 px") << 659 << 506 << QPoint(20, 0) << true;
+}
+
+void TestShell::roundRegion()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(QPoint, point);
+    QFETCH(bool, inside);
+    const QRegion r = region::CreateRoundRectRgn(0, 0, w, h, 40, 40);
+    QCOMPARE(r.boundingRect(), QRect(0, 0, w, h));
+    QCOMPARE(r.contains(point), inside);
+}
+
+void TestShell::outline_data()
+{
+    QTest::addColumn<float>("twipsPerPixel");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("96 dpi") << 15.0f << QSize(659, 506);
+    QTest::newRow("120 dpi") << 12.0f << QSize(824, 633); // 823.75 and 632.5 rounded
+}
+
+void TestShell::outline()
+{
+    QFETCH(float, twipsPerPixel);
+    QFETCH(QSize, size);
+    // The window keeps its pixel size; only the twips scale changes.
+    tk::Screen::setTwipsPerPixel(twipsPerPixel, twipsPerPixel);
+    form->setFixedSize(tk::twipsToPixelsX(9885), tk::twipsToPixelsY(7590));
+    form->Rounded();
+    QCOMPARE(form->mask().boundingRect().size(), size);
+    QVERIFY(!form->mask().contains(QPoint(1, 1)));
+    // Corners are rounded by the same 40 px ellipse at every resolution.
+    QVERIFY(form->mask().contains(QPoint(20, 0)));
+    QVERIFY(!form->mask().contains(QPoint(5, 0)));
+}
+
+void TestShell::drag_data()
+{
+    // Each step: p/r/m (press, release, move), button 1 left 2 right, position in px.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QPoint>("moved");
+    QTest::addColumn<int>("pointer");
+    QTest::addColumn<bool>("dragging");
+    QTest::newRow("left press, move, release") << "pL 5,300; m 25,290; rL 25,290" << QPoint(20, -10) << 0 << false;
+    QTest::newRow("left press only") << "pL 5,300" << QPoint(0, 0) << 15 << true;
+    QTest::newRow("right press") << "pR 5,300; m 45,300" << QPoint(0, 0) << 15 << false;
+    QTest::newRow("right press and release") << "pR 5,300; rR 5,300" << QPoint(0, 0) << 0 << false;
+    QTest::newRow("right release mid-drag keeps dragging")
+        << "pL 5,300; pR 5,300; rR 5,300; m 10,310" << QPoint(5, 10) << 0 << true;
+    QTest::newRow("no bounds") << "pL 5,300; m -2000,-2000; rL -2000,-2000" << QPoint(-2005, -2300) << 0 << false;
+    QTest::newRow("move without press") << "m 50,50" << QPoint(0, 0) << 0 << false;
+}
+
+void TestShell::drag()
+{
+    QFETCH(QString, steps);
+    QFETCH(QPoint, moved);
+    QFETCH(int, pointer);
+    QFETCH(bool, dragging);
+    const QPoint start = form->pos();
+    const float tx = tk::Screen::TwipsPerPixelX();
+    const float ty = tk::Screen::TwipsPerPixelY();
+    for (const QString &step : steps.split(QLatin1String("; "))) {
+        const QStringList parts = step.split(QLatin1Char(' '));
+        const QStringList xy = parts[1].split(QLatin1Char(','));
+        // Event positions are in twips from the window's corner, as the window gets them.
+        const float x = xy[0].toFloat() * tx;
+        const float y = xy[1].toFloat() * ty;
+        const int button = parts[0].endsWith(QLatin1Char('R')) ? 2 : 1;
+        if (parts[0].startsWith(QLatin1Char('p')))
+            form->Form_MouseDown(button, 0, x, y);
+        else if (parts[0].startsWith(QLatin1Char('r')))
+            form->Form_MouseUp(button, 0, x, y);
+        else
+            form->Form_MouseMove(0, 0, x - (form->pos().x() - start.x()) * tx, y - (form->pos().y() - start.y()) * ty);
+    }
+    QCOMPARE(form->pos() - start, moved);
+    QCOMPARE(form->MousePointer(), pointer);
+    QCOMPARE(form->Dragging, dragging);
+}
+
+void TestShell::pressesOnControlsStartNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *n : {"Label3", "Label4", "Label5", "Label6", "Label7", "Image1", "Frame1", "Frame2", "Label1"})
+        QTest::newRow(n) << QString::fromLatin1(n);
+}
+
+void TestShell::pressesOnControlsStartNothing()
+{
+    QFETCH(QString, name);
+    auto *w = form->findChild<QWidget *>(name);
+    QVERIFY(w);
+    const QPoint start = form->pos();
+    QPoint at = w->rect().center();
+    if (name.startsWith(QLatin1String("Label")) && w->y() < 0)
+        at = QPoint(w->width() / 2, -w->y() + 2); // the visible part
+    QTest::mousePress(w, Qt::LeftButton, {}, at);
+    QTest::mouseMove(w, at + QPoint(30, 30));
+    QVERIFY(!form->Dragging);
+    QCOMPARE(form->MousePointer(), 0);
+    QCOMPARE(form->pos(), start);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at + QPoint(30, 30));
+}
+
+void TestShell::closeLabel()
+{
+    QTest::mouseClick(form->Label3, Qt::LeftButton, {}, QPoint(6, 8));
+    QTRY_VERIFY(form.isNull());
+}
+
+void TestShell::minimiseLabel()
+{
+    const QRegion outline = form->mask();
+    QTest::mouseClick(form->Label4, Qt::LeftButton, {}, QPoint(6, 10));
+    QTRY_VERIFY(form->isMinimized());
+    form->showNormal();
+    QTRY_VERIFY(!form->isMinimized());
+    QCOMPARE(form->mask(), outline);
+}
+
+void TestShell::aboutLabelOneWindow()
+{
+    QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(4, 4));
+    QPointer<Form2> about = form->aboutWindow();
+    QVERIFY(about);
+    QTRY_VERIFY(about->isVisible());
+    QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(form->aboutWindow(), about.data());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.cbegin(), windows.cend(), [](QWidget *w) { return qobject_cast<Form2 *>(w); }), 1);
+    // The main window is still usable while it is open.
+    QVERIFY(!QApplication::activeModalWidget());
+    about->close();
+    QTRY_VERIFY(about.isNull());
+    QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(4, 4));
+    QVERIFY(form->aboutWindow());
+    QVERIFY(form->aboutWindow() != nullptr);
+    form->aboutWindow()->close();
+}
+
+void TestShell::aboutWindowLayout()
+{
+    Form2 about;
+    QCOMPARE(about.windowTitle(), QStringLiteral("?"));
+    QCOMPARE(about.size(), QSize(674, 522));
+    QVERIFY(!about.windowIcon().isNull());
+    QVERIFY(!(about.windowFlags() & Qt::FramelessWindowHint));
+    QCOMPARE(about.Image1->geometry(), QRect(8, 8, 663, 510));
+    QCOMPARE(about.Image1->contentsRect(), QRect(2, 2, 659, 506));
+    QCOMPARE(about.Image1->pixmap().size(), QSize(659, 506));
+    QVERIFY(!about.Image1->hasScaledContents());
+    // Made smaller, the picture is cut off: no scroll bars, no scaling.
+    about.resize(300, 200);
+    QCOMPARE(about.Image1->geometry(), QRect(8, 8, 663, 510));
+}
+
+void TestShell::credits()
+{
+    QTest::mouseClick(form->Image1, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].style, 64);
+    QCOMPARE(boxes[0].title, QStringLiteral("Tabulino"));
+    const QStringList lines = boxes[0].prompt.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].startsWith(QLatin1String("https://")));
+    QVERIFY(lines[1].contains(QStringLiteral("gli autori di Tabulino")));
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
