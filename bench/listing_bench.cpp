@@ -1,0 +1,119 @@
+// Listing speed against `ls -1` on the same folder, in the same run:
+//  - a folder of N files read, sorted and shown in the file list;
+//  - a block of N names appended to the print list (one handler run);
+//  - the memory the program needs to hold that block.
+#include <printlist.h>
+
+#include <controls.h>
+#include <dispatch.h>
+#include <folderviews.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+long statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+double timeLs(const QString &folder)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess ls;
+    ls.setStandardOutputFile(QProcess::nullDevice());
+    ls.start(QStringLiteral("ls"), {QStringLiteral("-1"), folder});
+    ls.waitForFinished(-1);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? atoi(argv[1]) : 100000;
+    const int runs = argc > 2 ? atoi(argv[2]) : 9;
+
+    QTemporaryDir tmp;
+    const QByteArray folder = QFile::encodeName(tmp.path()) + "/many";
+    ::mkdir(folder.constData(), 0755);
+    // Realistic names: words, numbers, mixed case, some accents.
+    const char *stems[] = {"Foto", "documento", "Relazione_", "fattura-", "Perché ", "readme", "IMG_", "appunti."};
+    for (int i = 0; i < n; ++i) {
+        const QByteArray name = folder + '/' + stems[i % 8] + QByteArray::number(i * 7919 % 1000003) + ".txt";
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ::close(fd);
+    }
+    if (::chdir(folder.constData()) != 0)
+        return 1;
+
+    // Memory of the program with its window and no block yet.
+    tk::CommandButton print(QStringLiteral("Stampa"), nullptr);
+    tk::ListBox list(nullptr);
+    tk::DirListBox tree(nullptr);
+    tk::FileListBox files(nullptr);
+    list.resize(440, 116);
+    files.resize(440, 305);
+    list.show();
+    files.show();
+    app.processEvents();
+    const long rssEmpty = statusKb("VmRSS:");
+
+    std::vector<double> ls, show, append;
+    for (int r = 0; r < runs; ++r) {
+        ls.push_back(timeLs(QFile::decodeName(folder)));
+
+        QElapsedTimer t;
+        t.start();
+        files.FileName(QFile::decodeName(folder));
+        files.repaint(); // shown: the visible rows are drawn
+        show.push_back(double(t.nsecsElapsed()) / 1e6);
+
+        list.Clear();
+        app.processEvents();
+        t.restart();
+        tk::dispatch([&] { listing::appendFolderBlock(print, list, tree, files); });
+        list.repaint();
+        append.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    app.processEvents();
+    const long rssBlock = statusKb("VmRSS:");
+
+    const double lsMs = median(ls), showMs = median(show), appendMs = median(append);
+    std::printf("folder of %d files, %d runs, medians\n", n, runs);
+    std::printf("  ls -1                          %8.1f ms\n", lsMs);
+    std::printf("  file list read, sorted, shown  %8.1f ms   ratio %.2fx ls -1 (goal <= 2x, aim 1x)\n", showMs,
+                showMs / lsMs);
+    std::printf("  append %d-name block           %8.1f ms   (goal < 50 ms)\n", n, appendMs);
+    std::printf("  memory: empty %ld KB, holding the block %ld KB, +%.1f MB (aim < 40 MB)\n", rssEmpty, rssBlock,
+                double(rssBlock - rssEmpty) / 1024.0);
+    std::printf("  print list lines: %d\n", list.ListCount());
+    return 0;
+}
