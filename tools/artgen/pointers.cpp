@@ -142,6 +142,17 @@ QImage drawPenHand(int size)
     QPainterPath cuff;
     cuff.addRect(QRectF(28, 12.5, 5, 13));
     layer(image, k, cuff, blue);
+
+    // A grey seam inside the lower and right edges gives the white parts some depth.
+    if (detailed) {
+        const QImage flat = image;
+        for (int y = 0; y + 1 < size; ++y)
+            for (int x = 0; x + 1 < size; ++x)
+                if (flat.pixel(x, y) == skin.rgb()
+                    && (flat.pixel(x, y + 1) == qRgb(0, 0, 0) || flat.pixel(x + 1, y) == qRgb(0, 0, 0))
+                    && flat.pixel(x - (x > 0), y) == skin.rgb() && flat.pixel(x, y - (y > 0)) == skin.rgb())
+                    image.setPixel(x, y, qRgb(192, 192, 192));
+    }
     return image;
 }
 
