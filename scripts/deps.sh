@@ -11,6 +11,8 @@ test_pkgs=(cups cups-client cups-bsd poppler-utils paps
   xvfb xauth openbox x11-utils xdotool imagemagick
   libgif-dev libjpeg62-turbo-dev libbenchmark-dev
   desktop-file-utils appstream hyperfine time procps)
+# Printing: control pictures for control characters left in a printed line.
+run_pkgs+=(fonts-symbola)
 
 pkgs=("${run_pkgs[@]}")
 [ "$what" = test ] && pkgs+=("${test_pkgs[@]}")

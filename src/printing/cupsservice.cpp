@@ -1,0 +1,134 @@
+#include "cupsservice.h"
+
+#include "ui/toolkit/error.h"
+
+#include <QSizeF>
+
+#include <cups/cups.h>
+
+namespace printing {
+
+namespace {
+
+// The service's reason, to be quoted in parentheses inside a sentence.
+QString lastReason()
+{
+    const char *text = cupsLastErrorString();
+    QString reason = QString::fromUtf8(text && *text ? text : ippErrorString(cupsLastError()));
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
+}
+
+bool lastCallFailed()
+{
+    return cupsLastError() > IPP_STATUS_OK_CONFLICTING;
+}
+
+class DestList
+{
+public:
+    DestList() { m_count = cupsGetDests2(CUPS_HTTP_DEFAULT, &m_dests); }
+    ~DestList() { cupsFreeDests(m_count, m_dests); }
+    DestList(const DestList &) = delete;
+    DestList &operator=(const DestList &) = delete;
+
+    // cupsGetDest with no name gives the default (lpoptions, LPDEST and PRINTER included).
+    cups_dest_t *defaultDest() const { return cupsGetDest(nullptr, nullptr, m_count, m_dests); }
+
+private:
+    cups_dest_t *m_dests = nullptr;
+    int m_count = 0;
+};
+
+void readDefaultMedia(cups_dest_t *dest, Destination &into)
+{
+    cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    if (!info)
+        return;
+    cups_size_t size{};
+    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size)
+        && size.width > 0 && size.length > 0) {
+        into.pageSize = QPageSize(QSizeF(size.width / 100.0, size.length / 100.0),
+                                  QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+        constexpr qreal PointsPerHundredthMm = 72.0 / 2540.0;
+        into.unprintable = QMarginsF(size.left, size.top, size.right, size.bottom) * PointsPerHundredthMm;
+    }
+    cupsFreeDestInfo(info);
+}
+
+// On a connection of its own: the default one may be stuck in the failed request.
+void cancelJob(const QByteArray &queue, int job)
+{
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                1, 30000, nullptr);
+    if (!http)
+        return;
+    cupsCancelJob2(http, queue.constData(), job, 0);
+    httpClose(http);
+}
+
+} // namespace
+
+Destination defaultDestination()
+{
+    const DestList dests;
+    cups_dest_t *dest = dests.defaultDest();
+    if (!dest) {
+        if (lastCallFailed() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+            throw tk::Error(QStringLiteral("Nessuna stampante predefinita: il servizio di stampa "
+                                           "non risponde (%1).")
+                                .arg(lastReason()));
+        throw tk::Error(QStringLiteral("Nessuna stampante predefinita: nessuna stampante "
+                                       "è impostata come predefinita."));
+    }
+    Destination destination;
+    destination.name = QString::fromUtf8(dest->name);
+    readDefaultMedia(dest, destination);
+    return destination;
+}
+
+int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title)
+{
+    const QByteArray name = queue.toUtf8();
+    const QByteArray jobTitle = title.toUtf8();
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), 0, nullptr);
+    if (job <= 0) {
+        const QString why = lastReason();
+        if (cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
+            throw tk::Error(QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» "
+                                           "non accetta lavori (%2).")
+                                .arg(queue, why));
+        if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+            throw tk::Error(QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde (%1).")
+                                .arg(why));
+        throw tk::Error(QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» "
+                                       "ha rifiutato il lavoro (%2).")
+                            .arg(queue, why));
+    }
+
+    const auto abandon = [&] {
+        const QString why = lastReason();
+        cancelJob(name, job);
+        return tk::Error(QStringLiteral("Stampa non riuscita: il documento non è arrivato alla "
+                                        "stampante predefinita «%1» (%2); il lavoro è stato annullato.")
+                             .arg(queue, why));
+    };
+
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, jobTitle.constData(),
+                          CUPS_FORMAT_PDF, 1)
+        != HTTP_STATUS_CONTINUE)
+        throw abandon();
+    constexpr qsizetype Chunk = 64 * 1024;
+    for (qsizetype at = 0; at < pdf.size(); at += Chunk) {
+        const qsizetype length = qMin(Chunk, pdf.size() - at);
+        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData() + at, size_t(length))
+            != HTTP_STATUS_CONTINUE)
+            throw abandon();
+    }
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) > IPP_STATUS_OK_CONFLICTING)
+        throw abandon();
+    return job;
+}
+
+} // namespace printing

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFont>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+
+namespace tk {
+struct PrintDocument;
+}
+
+namespace printing {
+
+// Lays a print document out as a PDF held in memory: every line in the one font
+// and size of the document, top to bottom from the top margin, a new page when
+// the next line would cross the bottom margin. A line wider than the page is cut
+// at the right margin (no glyph crosses it); it is not wrapped, so each document
+// line stays one printed line. Text stays text, in the embedded font.
+class PdfLayout
+{
+public:
+    // Margins on every side, unless the printer cannot print that close to the edge.
+    static constexpr qreal MarginPoints = 15.0 * 72.0 / 25.4;
+    // QPdfWriter's own default; glyph positions are rounded to this grid.
+    static constexpr int Resolution = 1200;
+
+    // pageSize is the print service's default media; unprintable (points) is
+    // how close to each edge the printer can reach, when it says so.
+    explicit PdfLayout(const QPageSize &pageSize = QPageSize(QPageSize::A4),
+                       const QMarginsF &unprintable = {});
+
+    // The PDF for doc. Throws tk::Error when the size is not a positive number of
+    // points or no line of that size fits on the page.
+    QByteArray render(const tk::PrintDocument &doc) const;
+
+    // How many lines of this font and size one page holds (throws like render).
+    int linesPerPage(const QString &fontName, float points) const;
+
+    const QPageLayout &pageLayout() const { return m_layout; }
+
+    // The font a document's font name prints in: Windows names go to their
+    // metric-compatible free fonts, an empty name to the default (Arial's).
+    static QFont fontFor(const QString &name, float points);
+
+    // The line as drawn: a control character left in it shows as its Unicode
+    // control picture, so nothing in a file name vanishes from paper.
+    static QString visibleText(const QString &line);
+
+private:
+    QPageLayout m_layout;
+};
+
+} // namespace printing

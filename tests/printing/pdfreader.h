@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+// Reads a PDF back the way a person would check a printout, through poppler's
+// tools, so the tests judge the document and not the code that made it.
+// A failing tool records a test failure (QTest::currentTestFailed()).
+namespace pdfreader {
+
+// The text of each page, one entry per text row (pdftotext -layout). Runs of
+// blanks are folded to one and blank rows at a page's top and bottom dropped:
+// the extractor cannot tell those apart.
+QList<QStringList> pages(const QString &pdfPath);
+
+// The same folding applied to the lines a document was made of, cut into pages.
+QList<QStringList> expectedPages(const QStringList &lines, int linesPerPage);
+
+int pageCount(const QString &pdfPath);
+QSizeF pageSize(const QString &pdfPath); // points
+
+// Names of the fonts the PDF uses (pdffonts).
+QStringList fontNames(const QString &pdfPath);
+
+struct Word
+{
+    int page = 0; // from 0
+    QRectF box;   // points, from the page's top left
+    QString text;
+};
+QList<Word> words(const QString &pdfPath);
+
+// Writes pdf into a temporary file that lives as long as the test binary.
+QString toFile(const QByteArray &pdf);
+
+} // namespace pdfreader

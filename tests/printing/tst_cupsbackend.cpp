@@ -1,0 +1,301 @@
+// End to end through a real CUPS server: the private one of the "cups" CTest
+// fixture (scripts/cups-server.sh), whose default queue writes every job it
+// prints into TABULINO_CAPTURE_DIR unchanged.
+
+#include "cupsbackend.h"
+#include "cupsservice.h"
+#include "pdflayout.h"
+#include "pdfreader.h"
+
+#include "ui/toolkit/error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <cups/cups.h>
+
+using printing::CupsBackend;
+
+namespace {
+
+const QString Rule(42, QLatin1Char('#'));
+const QString Separator(70, QLatin1Char('-'));
+
+QString captureDir()
+{
+    return qEnvironmentVariable("TABULINO_CAPTURE_DIR");
+}
+
+QString queue()
+{
+    return qEnvironmentVariable("TABULINO_CUPS_QUEUE");
+}
+
+// Runs a command against the private server (it inherits CUPS_SERVER).
+bool shell(const QString &command)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+    process.closeWriteChannel();
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+// Puts the server back as the other tests expect it, however the test ends.
+class Restore
+{
+public:
+    explicit Restore(QString command) : m_command(std::move(command)) {}
+    ~Restore()
+    {
+        if (!m_command.isEmpty() && !shell(m_command))
+            qWarning("could not restore the print server: %s", qPrintable(m_command));
+    }
+    Restore(const Restore &) = delete;
+    Restore &operator=(const Restore &) = delete;
+
+private:
+    QString m_command;
+};
+
+struct Job
+{
+    bool exists = false;
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+    QString title;
+};
+
+QList<Job> allJobs(int onlyId = 0)
+{
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    QList<Job> result;
+    for (int i = 0; i < count; ++i)
+        if (onlyId == 0 || jobs[i].id == onlyId)
+            result.append(Job{true, jobs[i].state, QString::fromUtf8(jobs[i].title)});
+    cupsFreeJobs(count, jobs);
+    return result;
+}
+
+Job job(int id)
+{
+    const QList<Job> found = allJobs(id);
+    return found.isEmpty() ? Job{} : found.first();
+}
+
+QString capturedFile(int job)
+{
+    return QDir(captureDir()).filePath(QStringLiteral("job-%1").arg(job));
+}
+
+QStringList capturedFiles()
+{
+    return QDir(captureDir()).entryList(QDir::Files | QDir::Hidden);
+}
+
+bool waitForCapture(int job)
+{
+    return QTest::qWaitFor([&] { return QFileInfo::exists(capturedFile(job)); }, 60000);
+}
+
+tk::PrintDocument document(const QStringList &lines, const QString &font = QStringLiteral("Arial"),
+                           float size = 8.0f)
+{
+    tk::PrintDocument doc;
+    doc.fontName = font;
+    doc.fontSize = size;
+    doc.lines = lines;
+    return doc;
+}
+
+int linesPerPage(const QString &font, float size)
+{
+    const printing::Destination destination = printing::defaultDestination();
+    return printing::PdfLayout(destination.pageSize, destination.unprintable).linesPerPage(font, size);
+}
+
+enum class Failure { None, WhenReady, OnSubmit };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Failure)
+
+class TestCupsBackend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void printsDocument_data();
+    void printsDocument();
+    void printsLongestList();
+    void faults_data();
+    void faults();
+
+private:
+    // Submits doc and checks that it is captured exactly as laid out.
+    void printAndReadBack(const tk::PrintDocument &doc, const QStringList &expected);
+};
+
+void TestCupsBackend::initTestCase()
+{
+    QVERIFY2(!qEnvironmentVariable("CUPS_SERVER").isEmpty() && !captureDir().isEmpty() && !queue().isEmpty(),
+             "run through ctest, whose \"cups\" fixture starts the private print server");
+    CupsBackend backend;
+    try {
+        backend.checkReady();
+    } catch (const tk::Error &e) {
+        QFAIL(e.what());
+    }
+    QCOMPARE(printing::defaultDestination().name, queue());
+}
+
+void TestCupsBackend::printAndReadBack(const tk::PrintDocument &doc, const QStringList &expected)
+{
+    CupsBackend backend;
+    try {
+        backend.checkReady();
+        backend.submit(doc);
+    } catch (const tk::Error &e) {
+        QFAIL(e.what());
+    }
+    const int id = backend.lastJobId();
+    QVERIFY(id > 0);
+    QCOMPARE(job(id).title, QStringLiteral("Tabulino"));
+    QVERIFY2(waitForCapture(id), "the job never reached the printer");
+    const QString pdf = capturedFile(id);
+    const int perPage = linesPerPage(doc.fontName, doc.fontSize);
+    QCOMPARE(pdfreader::pageCount(pdf), qMax(1, int((expected.size() + perPage - 1) / perPage)));
+    QCOMPARE(pdfreader::pages(pdf), pdfreader::expectedPages(expected, perPage));
+}
+
+void TestCupsBackend::printsDocument_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<float>("size");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList folder{QStringLiteral("Foto 2024"), QString(), Rule, Separator,
+                             QStringLiteral("/home/utente/Immagini/Foto 2024"), QString(), QString(),
+                             QStringLiteral("IMG_0001.jpg"), QStringLiteral("vacanze al mare (copia).png")};
+    QTest::newRow("titolo, regola e una cartella") << "Arial" << 8.0f << folder << folder;
+    QTest::newRow("font digitato e sconosciuto") << "Carattere Inesistente" << 8.0f << folder << folder;
+    QTest::newRow("titolo vuoto, elenco vuoto")
+        << "" << 8.0f << QStringList{QString(), QString(), Rule} << QStringList{QString(), QString(), Rule};
+    QTest::newRow("Times New Roman 12, accenti e controlli")
+        << "Times New Roman" << 12.0f
+        << QStringList{QStringLiteral("Perché così"), QString(), Rule, QStringLiteral("città\tpiù.txt"),
+                       QStringLiteral("Übersicht €.ods"), QStringLiteral("Кириллица.doc")}
+        << QStringList{QStringLiteral("Perché così"), QString(), Rule, QStringLiteral("città␉più.txt"),
+                       QStringLiteral("Übersicht €.ods"), QStringLiteral("Кириллица.doc")};
+}
+
+void TestCupsBackend::printsDocument()
+{
+    QFETCH(QString, font);
+    QFETCH(float, size);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, expected);
+
+    printAndReadBack(document(lines, font, size), expected);
+}
+
+void TestCupsBackend::printsLongestList()
+{
+    // Title, empty line and rule, then the longest print list a 16-bit count allows.
+    QStringList lines{QStringLiteral("Archivio completo"), QString(), Rule};
+    const QStringList extensions{QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("docx"),
+                                 QStringLiteral("xlsx"), QStringLiteral("txt")};
+    for (int i = 0; i < 32767; ++i)
+        lines.append(QStringLiteral("%1 relazione_%2.%3")
+                         .arg(i, 5, 10, QLatin1Char('0'))
+                         .arg(i * 7919 % 100000)
+                         .arg(extensions[i % extensions.size()]));
+    printAndReadBack(document(lines), lines);
+}
+
+void TestCupsBackend::faults_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("restore");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("message");
+
+    const QString q = queue();
+    QTest::newRow("la coda rifiuta i lavori")
+        << QStringLiteral("cupsreject -r 'In manutenzione' %1").arg(q) << QStringLiteral("cupsaccept %1").arg(q)
+        << Failure::OnSubmit
+        << QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» non accetta lavori (").arg(q);
+    QTest::newRow("la coda è in pausa")
+        << QStringLiteral("cupsdisable %1").arg(q) << QStringLiteral("cancel -a %1; cupsenable %1").arg(q)
+        << Failure::None << QString();
+    QTest::newRow("nessuna stampante predefinita")
+        << QStringLiteral("lpadmin -p tabulino-spare -v capture:/nonexistent -m raw 2>/dev/null"
+                          " && lpadmin -d tabulino-spare && lpadmin -x tabulino-spare")
+        << QStringLiteral("lpadmin -d %1").arg(q) << Failure::WhenReady
+        << QStringLiteral("Nessuna stampante predefinita: nessuna stampante è impostata come predefinita.");
+    QTest::newRow("servizio di stampa fermo")
+        << QStringLiteral("bash \"$TABULINO_CUPS_SCRIPT\" stop")
+        << QStringLiteral("bash \"$TABULINO_CUPS_SCRIPT\" start >/dev/null") << Failure::WhenReady
+        << QStringLiteral("Nessuna stampante predefinita: il servizio di stampa non risponde (");
+}
+
+void TestCupsBackend::faults()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, restore);
+    QFETCH(Failure, failure);
+    QFETCH(QString, message);
+
+    const tk::PrintDocument doc = document({QStringLiteral("Prova"), QString(), Rule});
+    CupsBackend backend;
+    {
+        const int jobsBefore = int(allJobs().size());
+        const QStringList filesBefore = capturedFiles();
+        Restore restorer(restore);
+        QVERIFY2(shell(setUp), qPrintable(setUp));
+
+        QString error;
+        try {
+            backend.checkReady();
+            QVERIFY2(failure != Failure::WhenReady, "checkReady did not fail");
+            backend.submit(doc);
+            QVERIFY2(failure == Failure::None, "submit did not fail");
+        } catch (const tk::Error &e) {
+            error = e.message();
+        }
+        if (failure == Failure::None) {
+            // Accepted and held: the job waits in the queue and nothing is printed yet.
+            QVERIFY(backend.lastJobId() > 0);
+            const Job held = job(backend.lastJobId());
+            QVERIFY(held.exists);
+            QVERIFY2(held.state == IPP_JSTATE_PENDING || held.state == IPP_JSTATE_HELD,
+                     qPrintable(QStringLiteral("job state %1").arg(int(held.state))));
+            QVERIFY(!QFileInfo::exists(capturedFile(backend.lastJobId())));
+        } else {
+            QVERIFY2(error.startsWith(message), qPrintable(error));
+            QCOMPARE(backend.lastJobId(), 0);
+            if (failure == Failure::OnSubmit) {
+                // Refused before any job existed, so nothing can print later.
+                QCOMPARE(int(allJobs().size()), jobsBefore);
+                QCOMPARE(capturedFiles(), filesBefore);
+            }
+        }
+    }
+
+    // Back to normal, the same backend prints again (also after a restarted service).
+    try {
+        backend.checkReady();
+        backend.submit(doc);
+    } catch (const tk::Error &e) {
+        QFAIL(e.what());
+    }
+    QVERIFY(waitForCapture(backend.lastJobId()));
+}
+
+QTEST_MAIN(TestCupsBackend)
+#include "tst_cupsbackend.moc"
