@@ -331,8 +331,11 @@ void Form1::Label4_Click()
 
 void Form1::Label7_Click()
 {
-    if (!m_about)
+    // Loaded anew after each close, so centred each time it is loaded.
+    if (!m_about) {
         m_about = new Form2;
+        m_about->centreOnScreen();
+    }
     m_about->Show();
 }
 

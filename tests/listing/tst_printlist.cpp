@@ -79,7 +79,9 @@ private slots:
     void printButtonStates();
     void treeMovedAfterCarryingOver();
     void failurePartWayKeepsPartialBlock();
-    void removedFolderCannotBeCarriedOver();
+    void folderCannotBeCarriedOver_data();
+    void folderCannotBeCarriedOver();
+    void folderWithoutExecutePermissionLists();
     void oddNamesAppendedExactly();
     void hundredThousandFiles();
 };
@@ -191,23 +193,60 @@ void TestPrintList::failurePartWayKeepsPartialBlock()
     QCOMPARE(c.list.model()->rowCount(), c.list.ListCount()); // the partial block is shown
 }
 
-void TestPrintList::removedFolderCannotBeCarriedOver()
+void TestPrintList::folderCannotBeCarriedOver_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("removed after being opened") << "removed" << "non esiste più";
+    QTest::newRow("no read permission") << "unreadable" << "permesso negato";
+}
+
+// Names can be read without the right to enter the folder: it lists like any other.
+void TestPrintList::folderWithoutExecutePermissionLists()
 {
     fixture::Folder f;
-    f.folders({"gone"});
+    f.folders({"target"});
+    fixture::makeFile(f / "target/inside");
+    QVERIFY(::chdir(f.path.constData()) == 0);
+    Controls c;
+    c.tree.open(f / "target");
+    ::chmod((f / "target").constData(), 0644);
+    fixture::asUser([&] { tk::dispatch([&] { listing::carryFolderOver(c.tree, c.files); }); });
+    ::chmod((f / "target").constData(), 0755);
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(c.files.ListCount(), 1);
+    QCOMPARE(c.files.List(0), QStringLiteral("inside"));
+}
+
+void TestPrintList::folderCannotBeCarriedOver()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    fixture::Folder f;
+    f.folders({"target"});
+    fixture::makeFile(f / "target/inside");
     f.files({"here"});
     QVERIFY(::chdir(f.path.constData()) == 0);
     Controls c;
     c.add();
     const QStringList before = c.lines();
-    c.tree.open(f / "gone");
-    QVERIFY(::rmdir((f / "gone").constData()) == 0);
-    tk::dispatch([&] { listing::carryFolderOver(c.tree, c.files); });
+    c.tree.open(f / "target");
+    if (fault == QLatin1String("removed")) {
+        ::unlink((f / "target/inside").constData());
+        QVERIFY(::rmdir((f / "target").constData()) == 0);
+    } else {
+        ::chmod((f / "target").constData(), 0311);
+    }
+    fixture::asUser([&] { tk::dispatch([&] { listing::carryFolderOver(c.tree, c.files); }); });
+    ::chmod((f / "target").constData(), 0755);
     QCOMPARE(messages.size(), 1);
-    QVERIFY(messages[0].contains(QStringLiteral("non esiste più")));
+    QVERIFY2(messages[0].contains(reason), qPrintable(messages[0]));
+    // The file list keeps its folder and entries; the print list every line.
     QCOMPARE(c.files.Path(), tk::nameToText(f.path));
     QCOMPARE(c.files.ListCount(), 1);
     QCOMPARE(c.lines(), before);
+    c.add();
+    QCOMPARE(c.lines().mid(before.size()), block(tk::nameToText(f / "target"), {"here"}));
 }
 
 void TestPrintList::oddNamesAppendedExactly()

@@ -8,6 +8,9 @@
 #include <textlistmodel.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <unistd.h>
@@ -60,6 +63,8 @@ private slots:
     void fileListFailureKeepsPreviousEntries();
 
     void textBoxFocusEventsOnlyForTheBox();
+    void realMessageBoxes_data();
+    void realMessageBoxes();
 };
 
 void TestControls::listBoxAppendsAtTheEnd()
@@ -277,6 +282,55 @@ void TestControls::textBoxFocusEventsOnlyForTheBox()
     QCOMPARE(lost.size(), 0);
     first->setFocus(Qt::MouseFocusReason);
     QCOMPARE(lost.size(), 1);
+}
+
+void TestControls::realMessageBoxes_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("defaultButton");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("pressEnter");
+    QTest::addColumn<int>("pressEscape");
+    QTest::newRow("yes/no") << 4 << QStringList{"Sì", "No"} << "Sì" << int(QMessageBox::NoIcon) << 6 << 7;
+    QTest::newRow("information") << 64 << QStringList{"OK"} << "OK" << int(QMessageBox::Information) << 1 << 1;
+    QTest::newRow("failure") << 16 << QStringList{"OK"} << "OK" << int(QMessageBox::Critical) << 1 << 1;
+}
+
+void TestControls::realMessageBoxes()
+{
+    QFETCH(int, style);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, defaultButton);
+    QFETCH(int, icon);
+    QFETCH(int, pressEnter);
+    QFETCH(int, pressEscape);
+    auto saved = tk::setMsgBoxHook({});
+    for (const auto &[key, expected] : {std::pair{Qt::Key_Return, pressEnter}, std::pair{Qt::Key_Escape, pressEscape}}) {
+        bool checked = false;
+        QTimer::singleShot(0, this, [&, key = key] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->windowTitle(), QStringLiteral("Tabulino"));
+            QCOMPARE(box->text(), QStringLiteral("Avvio la stampa su stampante predefinita"));
+            QStringList texts;
+            for (QAbstractButton *b : box->buttons())
+                texts << b->text();
+            texts.sort();
+            QStringList want = buttons;
+            want.sort();
+            QCOMPARE(texts, want);
+            QCOMPARE(box->defaultButton()->text(), defaultButton);
+            QCOMPARE(int(box->icon()), icon);
+            checked = true;
+            QTest::keyClick(box, key);
+        });
+        const int answer = tk::MsgBox(QStringLiteral("Avvio la stampa su stampante predefinita"), style,
+                                      QStringLiteral("Tabulino"));
+        QVERIFY(checked);
+        QCOMPARE(answer, expected);
+    }
+    tk::setMsgBoxHook(saved);
 }
 
 QTEST_MAIN(TestControls)

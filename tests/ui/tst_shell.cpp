@@ -48,6 +48,7 @@ private slots:
     void outline();
     void drag_data();
     void drag();
+    void dragWithMouseEvents();
     void pressesOnControlsStartNothing_data();
     void pressesOnControlsStartNothing();
     void closeLabel();
@@ -153,6 +154,20 @@ void TestShell::drag()
     QCOMPARE(form->Dragging, dragging);
 }
 
+void TestShell::dragWithMouseEvents()
+{
+    const QPoint start = form->pos();
+    const QPoint surface(5, 300); // left margin, no control there
+    QCOMPARE(form->childAt(surface), nullptr);
+    QTest::mousePress(form, Qt::LeftButton, {}, surface);
+    QCOMPARE(form->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(form, surface + QPoint(40, -20));
+    QTest::mouseRelease(form, Qt::LeftButton, {}, surface + QPoint(40, -20));
+    QCOMPARE(form->pos() - start, QPoint(40, -20));
+    QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(!form->Dragging);
+}
+
 void TestShell::pressesOnControlsStartNothing_data()
 {
     QTest::addColumn<QString>("name");
@@ -219,6 +234,8 @@ void TestShell::aboutWindowLayout()
     QCOMPARE(about.windowTitle(), QStringLiteral("?"));
     QCOMPARE(about.size(), QSize(674, 522));
     QVERIFY(!about.windowIcon().isNull());
+    const QList<QSize> sizes = about.windowIcon().availableSizes();
+    QVERIFY(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)));
     QVERIFY(!(about.windowFlags() & Qt::FramelessWindowHint));
     QCOMPARE(about.Image1->geometry(), QRect(8, 8, 663, 510));
     QCOMPARE(about.Image1->contentsRect(), QRect(2, 2, 659, 506));
