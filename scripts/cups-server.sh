@@ -9,6 +9,7 @@
 #
 # The folder is $TABULINO_CUPS_DIR (default: /tmp/tabulino-cups-<uid>). cupsd runs
 # backends as lp, so the folder must lie where lp can reach it (not under /root).
+# Lines in $TABULINO_CUPSD_CONF are added to cupsd.conf (tests of server limits).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -93,6 +94,7 @@ DefaultPaperSize A4
 LogLevel info
 MaxLogSize 0
 ErrorPolicy abort-job
+${TABULINO_CUPSD_CONF:-}
 <Location />
   Order allow,deny
   Allow all

@@ -16,6 +16,8 @@
 
 #include <cups/cups.h>
 
+#include <functional>
+
 using printing::CupsBackend;
 
 namespace {
@@ -48,17 +50,20 @@ bool shell(const QString &command)
 class Restore
 {
 public:
-    explicit Restore(QString command) : m_command(std::move(command)) {}
-    ~Restore()
+    explicit Restore(std::function<void()> undo) : m_undo(std::move(undo)) {}
+    explicit Restore(const QString &command)
+        : m_undo([command] {
+              if (!command.isEmpty() && !shell(command))
+                  qWarning("could not restore the print server: %s", qPrintable(command));
+          })
     {
-        if (!m_command.isEmpty() && !shell(m_command))
-            qWarning("could not restore the print server: %s", qPrintable(m_command));
     }
+    ~Restore() { m_undo(); }
     Restore(const Restore &) = delete;
     Restore &operator=(const Restore &) = delete;
 
 private:
-    QString m_command;
+    std::function<void()> m_undo;
 };
 
 struct Job
@@ -134,6 +139,7 @@ private slots:
     void printsLongestList();
     void faults_data();
     void faults();
+    void cancelsUnfinishedJob();
 
 private:
     // Submits doc and checks that it is captured exactly as laid out.
@@ -295,6 +301,39 @@ void TestCupsBackend::faults()
         QFAIL(e.what());
     }
     QVERIFY(waitForCapture(backend.lastJobId()));
+}
+
+void TestCupsBackend::cancelsUnfinishedJob()
+{
+    // A second private server that takes at most 20000 bytes per request: the
+    // job is created, then the service stops the document halfway.
+    const QString dir = qEnvironmentVariable("TABULINO_CUPS_DIR") + QStringLiteral("-limit");
+    const QString script = QStringLiteral("TABULINO_CUPS_DIR='%1' bash \"$TABULINO_CUPS_SCRIPT\" ").arg(dir);
+    Restore stop(script + QStringLiteral("stop"));
+    QVERIFY(shell(QStringLiteral("TABULINO_CUPSD_CONF='LimitRequestBody 20000' ") + script
+                  + QStringLiteral("start >/dev/null")));
+    cupsSetServer(qPrintable(dir + QStringLiteral("/cups.sock")));
+    Restore ownServer([] { cupsSetServer(nullptr); }); // back to CUPS_SERVER
+
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.append(QStringLiteral("documento_%1.pdf").arg(i));
+    CupsBackend backend;
+    QString error;
+    try {
+        backend.submit(document(lines));
+    } catch (const tk::Error &e) {
+        error = e.message();
+    }
+    QVERIFY2(error.startsWith(QStringLiteral("Stampa non riuscita: il documento non è arrivato alla "
+                                             "stampante predefinita «%1» (")
+                                  .arg(queue())),
+             qPrintable(error));
+    QVERIFY(error.endsWith(QStringLiteral("il lavoro è stato annullato.")));
+    QCOMPARE(backend.lastJobId(), 0);
+    const QList<Job> jobs = allJobs();
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs[0].state, IPP_JSTATE_CANCELED);
 }
 
 QTEST_MAIN(TestCupsBackend)
