@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Every benchmark, each printing its ratio against a reference tool measured in the
+# same run. Needs the build of scripts/test.sh (or give another build folder).
+# Usage: bench/run_all.sh [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-${TABULINO_BUILD_DIR:-$root/build-tests}}
+cmake --build "$build" --target listing_bench print_bench >/dev/null
+
+echo "== listing: 100,000 files against ls -1"
+"$build/bench/listing_bench" 100000 9
+echo
+echo "== printing: 32,767 lines against paps"
+bash "$root/bench/print_bench.sh" "$build"
+if [ -f "$root/bench/startup_bench.sh" ]; then
+  echo
+  echo "== start-up against a minimal Qt window"
+  bash "$root/bench/startup_bench.sh" "$build"
+fi
