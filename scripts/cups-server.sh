@@ -36,7 +36,7 @@ server_pid() {
 }
 
 answers() {
-    CUPS_SERVER=$sock lpstat -r 2>/dev/null | grep -q 'is running'
+    CUPS_SERVER=$sock LC_ALL=C lpstat -r 2>/dev/null | grep -q 'is running'
 }
 
 stop() {
@@ -115,12 +115,8 @@ CONF
     install -m 755 "$here/capture-backend" "$P/bin/backend/capture"
 }
 
-start() {
-    local i pid
-    if server_pid >/dev/null && answers; then
-        print_env
-        return
-    fi
+launch() {
+    local i
     stop
     configure
     cupsd -t -c "$P/root/cupsd.conf" -s "$P/root/cups-files.conf" >"$P/log/check" 2>&1 ||
@@ -130,18 +126,25 @@ start() {
         </dev/null >>"$P/log/cupsd.out" 2>&1 &
     echo $! >"$P/cupsd.pid"
     for ((i = 0; i < 300; i++)); do
-        answers && break
+        answers && return
         kill -0 "$(cat "$P/cupsd.pid")" 2>/dev/null ||
             die "cupsd stopped: $(tail -n 20 "$P/log/error_log" "$P/log/cupsd.out" 2>/dev/null)"
         sleep 0.1
     done
-    answers || die "cupsd does not answer on $sock"
+    die "cupsd does not answer on $sock"
+}
 
-    # Raw queues are deprecated but still hand the job's bytes over unchanged.
+start() {
+    if ! server_pid >/dev/null || ! answers; then
+        launch
+    fi
+    # Also on a server left running: the queue as the tests expect it, accepting,
+    # enabled and the default. Raw queues are deprecated but still hand the job's
+    # bytes over unchanged.
     CUPS_SERVER=$sock lpadmin -p "$queue" -E -v "capture:$P/out" -m raw 2>"$P/log/lpadmin" ||
         die "lpadmin: $(cat "$P/log/lpadmin")"
     CUPS_SERVER=$sock lpadmin -d "$queue"
-    CUPS_SERVER=$sock lpstat -d | grep -qF "$queue" || die "$queue is not the default printer"
+    CUPS_SERVER=$sock LC_ALL=C lpstat -d | grep -qF "$queue" || die "$queue is not the default printer"
     print_env
 }
 
