@@ -71,9 +71,9 @@ LineGrid lineGrid(const QPageLayout &layout, const QFont &font, const QPaintDevi
 
 // Draws lines on the painter's pages. Lines made only of characters that the
 // document font has (Latin, as in nearly every file name) take their glyphs and
-// advances from a table built once and are drawn a page at a time, because
-// shaping each of 32767 lines costs more than the whole PDF output. Anything
-// else goes through QTextLayout for shaping and fallback fonts.
+// advances from a table built once and are drawn a page at a time: shaping each
+// of 32767 lines costs as much again as writing the whole PDF. Anything else
+// goes through QTextLayout for shaping and fallback fonts.
 class Typesetter
 {
 public:
