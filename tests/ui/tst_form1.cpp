@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <app.h>
 #include <form1.h>
 
 #include <controls.h>
@@ -52,7 +53,7 @@ class TestForm1 : public QObject
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        app::configure(*qApp);
         tk::setMsgBoxHook([this](const tk::MsgBoxCall &c) -> std::optional<int> {
             boxes << c;
             return c.style == tk::vbYesNo ? answer : int(tk::vbOK);
@@ -80,6 +81,9 @@ private slots:
 
     void layout_data();
     void layout();
+    void colours_data();
+    void colours();
+    void programIdentity();
     void windowSettings();
     void initialState();
     void tabOrder();
@@ -171,6 +175,40 @@ void TestForm1::layout()
     QVERIFY(!w->font().italic() && !w->font().underline() && !w->font().strikeOut());
     QCOMPARE(w->toolTip(), tooltip);
     QCOMPARE(w->cursor().shape() == Qt::BitmapCursor, customPointer);
+}
+
+void TestForm1::colours_data()
+{
+    const QColor tip = QGuiApplication::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
+    const QColor teal(0, 128, 128);
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("Text2 background") << "Text2" << int(QPalette::Base) << tip;
+    QTest::newRow("Text1 background") << "Text1" << int(QPalette::Base) << tip;
+    QTest::newRow("File1 background") << "File1" << int(QPalette::Base) << tip;
+    QTest::newRow("List1 background") << "List1" << int(QPalette::Base) << tip;
+    QTest::newRow("Dir1 background") << "Dir1" << int(QPalette::Base) << teal;
+    QTest::newRow("Label4 glyph") << "Label4" << int(QPalette::WindowText) << teal;
+    QTest::newRow("Label3 glyph") << "Label3" << int(QPalette::WindowText) << teal;
+    QTest::newRow("Label6 glyph") << "Label6" << int(QPalette::WindowText) << QColor(128, 128, 128);
+    QTest::newRow("Label7 glyph") << "Label7" << int(QPalette::WindowText) << QColor(Qt::white);
+}
+
+void TestForm1::colours()
+{
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QColor, colour);
+    QCOMPARE(control(name)->palette().color(QPalette::ColorRole(role)), colour);
+}
+
+void TestForm1::programIdentity()
+{
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Tabulino"));
+    QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.00"));
+    QCOMPARE(QApplication::organizationName(), QStringLiteral("nessuna"));
+    QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
 }
 
 void TestForm1::windowSettings()
