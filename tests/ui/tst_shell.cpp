@@ -1,14 +1,17 @@
 #include "fixture.h"
 
+#include <app.h>
 #include <form1.h>
 #include <form2.h>
 #include <region.h>
 
 #include <controls.h>
+#include <folderviews.h>
 #include <msgbox.h>
 #include <screen.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <unistd.h>
 
@@ -42,6 +45,7 @@ private slots:
         tk::Screen::setTwipsPerPixel(0, 0);
     }
 
+    void start();
     void roundRegion_data();
     void roundRegion();
     void outline_data();
@@ -57,6 +61,21 @@ private slots:
     void aboutWindowLayout();
     void credits();
 };
+
+void TestShell::start()
+{
+    QPointer<Form1> started = app::start();
+    QVERIFY(started);
+    QVERIFY(QTest::qWaitForWindowActive(started));
+    // Loaded: outline and font choices before it shows, centred, focus in the tree.
+    QCOMPARE(started->mask().boundingRect(), QRect(0, 0, 659, 506));
+    QCOMPARE(started->Combo1->count(), 3);
+    const QRect screen = started->screen()->availableGeometry();
+    QCOMPARE(started->geometry().center(), screen.center());
+    QCOMPARE(QApplication::focusWidget(), started->Dir1);
+    started->Label3_Click();
+    QTRY_VERIFY(started.isNull());
+}
 
 void TestShell::roundRegion_data()
 {
