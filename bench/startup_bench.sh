@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Start-up: the time from starting the program to its window on the screen, against a
+# minimal Qt Widgets window of the same size (bench/startup_window.cpp), measured the
+# same way in the same run by bench/startup_probe, on a private X server with a window
+# manager (scripts/xvfb.sh). Then the memory of each at rest, its window shown.
+# Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-${TABULINO_BUILD_DIR:-$root/build-tests}}
+runs=${2:-15}
+idle_ms=1000
+goal=1.3
+
+cmake --build "$build" --target tabulino startup_window startup_probe >/dev/null
+program=$build/src/tabulino
+reference=$build/bench/startup_window
+probe=$build/bench/startup_probe
+
+work=$(mktemp -d)
+export TABULINO_X11_DIR=$work/x11
+trap 'bash "$root/scripts/xvfb.sh" stop >/dev/null || true; rm -rf -- "$work"' EXIT
+eval "$(bash "$root/scripts/xvfb.sh" start)"
+mkdir -m 700 "$work/runtime" "$work/start"
+export XDG_RUNTIME_DIR=$work/runtime
+# The program lists the folder it starts in: an empty one, the same for both.
+cd "$work/start"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+range() { sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo " .. " hi }'; }
+
+# One start of each first, so both find the libraries and fonts in the page cache.
+"$probe" "$program" >/dev/null 2>&1
+"$probe" "$reference" >/dev/null 2>&1
+
+# Alternating, so a change in the machine's load touches both alike.
+program_ms=() reference_ms=()
+for ((i = 0; i < runs; i++)); do
+    program_ms+=("$("$probe" "$program" 2>/dev/null)")
+    reference_ms+=("$("$probe" "$reference" 2>/dev/null)")
+done
+p=$(printf '%s\n' "${program_ms[@]}" | median)
+r=$(printf '%s\n' "${reference_ms[@]}" | median)
+
+read -r _ program_kib <<<"$("$probe" --rss-after "$idle_ms" "$program" 2>/dev/null)"
+read -r _ reference_kib <<<"$("$probe" --rss-after "$idle_ms" "$reference" 2>/dev/null)"
+
+echo "start-up to the window shown, median of $runs runs (min .. max):"
+printf '  Tabulino            %7.1f ms  (%s)\n' "$p" "$(printf '%s\n' "${program_ms[@]}" | range)"
+printf '  minimal Qt window   %7.1f ms  (%s)\n' "$r" "$(printf '%s\n' "${reference_ms[@]}" | range)"
+awk -v p="$p" -v r="$r" -v g="$goal" 'BEGIN { printf "  ratio               %7.2f x  (goal: at most %.1f x)\n", p / r, g }'
+echo "memory at rest, window shown and idle for $idle_ms ms (VmRSS):"
+awk -v k="$program_kib" 'BEGIN { printf "  Tabulino            %7.1f MiB\n", k / 1024 }'
+awk -v k="$reference_kib" 'BEGIN { printf "  minimal Qt window   %7.1f MiB\n", k / 1024 }'
