@@ -8,6 +8,8 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -66,12 +68,43 @@ public:
     }
 };
 
+// A small yellow folder; an open one shows its paper and a lighter front flap.
+QIcon folderIcon(bool open)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor outline(120, 90, 0);
+    p.setPen(outline);
+    p.setBrush(QColor(230, 180, 40));
+    p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(6, 3), QPoint(7, 5), QPoint(14, 5), QPoint(14, 13), QPoint(1, 13)}));
+    if (open) {
+        p.setBrush(Qt::white);
+        p.drawRect(3, 6, 9, 5);
+        p.setBrush(QColor(250, 215, 90));
+        p.drawPolygon(QPolygon({QPoint(1, 13), QPoint(3, 8), QPoint(15, 8), QPoint(14, 13)}));
+    } else {
+        p.setBrush(QColor(250, 215, 90));
+        p.drawRect(1, 7, 13, 6);
+    }
+    p.end();
+    return QIcon(pm);
+}
+
 } // namespace
 
 class FolderTreeModel : public QAbstractListModel
 {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    // Drawn here rather than looked up in the icon theme, which costs more than the
+    // rest of the window's start.
+    explicit FolderTreeModel(QObject *parent)
+        : QAbstractListModel(parent),
+          m_openIcon(folderIcon(true)),
+          m_closedIcon(folderIcon(false))
+    {
+    }
 
     struct Row
     {
@@ -97,7 +130,7 @@ public:
         case Qt::DisplayRole:
             return visibleText(r.text);
         case Qt::DecorationRole:
-            return QApplication::style()->standardIcon(r.open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
+            return r.open ? m_openIcon : m_closedIcon;
         case DepthRole:
             return r.depth;
         default:
@@ -107,6 +140,8 @@ public:
 
 private:
     std::vector<Row> m_rows;
+    QIcon m_openIcon;
+    QIcon m_closedIcon;
 };
 
 DirListBox::DirListBox(QWidget *parent) : QListView(parent), m_model(new FolderTreeModel(this))

@@ -82,8 +82,12 @@ void Form::centreOnScreen()
     if (!s)
         return;
     const QRect area = s->availableGeometry();
-    const QSize size = frameGeometry().size().isValid() ? frameGeometry().size() : this->size();
-    move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    // The client area is placed: before the first show the frame's size is unknown,
+    // and move() would put the frame's corner where the client's should be.
+    const QSize client = size();
+    setGeometry(QRect(QPoint(area.x() + (area.width() - client.width()) / 2,
+                             area.y() + (area.height() - client.height()) / 2),
+                      client));
 }
 
 } // namespace tk
