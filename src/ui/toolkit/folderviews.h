@@ -19,7 +19,6 @@ public:
 
     // The open folder as text: absolute, "/" for the root.
     QString Path() const;
-    QByteArray pathBytes() const { return m_path; }
 
     // Opens the folder shown in `row` (what a double-click does). Throws tk::Error
     // if it cannot be read; the tree then stays as it was.

@@ -22,7 +22,6 @@ public:
     void reset(QStringList lines);
     qsizetype count() const { return m_lines.size(); }
     const QString &at(qsizetype i) const { return m_lines.at(i); }
-    const QStringList &lines() const { return m_lines; }
 
     // Publishes lines appended since the last flush.
     void flush();
