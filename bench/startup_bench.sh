@@ -11,9 +11,11 @@ runs=${2:-15}
 idle_ms=1000
 goal=1.3
 
-cmake --build "$build" --target tabulino startup_window startup_probe >/dev/null
+cmake --build "$build" --target tabulino startup_window startup_text_window startup_probe >/dev/null
 program=$build/src/tabulino
 reference=$build/bench/startup_window
+# For context only: the same window drawing one label, so fonts are loaded too.
+text_reference=$build/bench/startup_text_window
 probe=$build/bench/startup_probe
 
 work=$(mktemp -d)
@@ -31,15 +33,18 @@ range() { sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo " .. " h
 # One start of each first, so both find the libraries and fonts in the page cache.
 "$probe" "$program" >/dev/null 2>&1
 "$probe" "$reference" >/dev/null 2>&1
+"$probe" "$text_reference" >/dev/null 2>&1
 
 # Alternating, so a change in the machine's load touches both alike.
-program_ms=() reference_ms=()
+program_ms=() reference_ms=() text_ms=()
 for ((i = 0; i < runs; i++)); do
     program_ms+=("$("$probe" "$program" 2>/dev/null)")
     reference_ms+=("$("$probe" "$reference" 2>/dev/null)")
+    text_ms+=("$("$probe" "$text_reference" 2>/dev/null)")
 done
 p=$(printf '%s\n' "${program_ms[@]}" | median)
 r=$(printf '%s\n' "${reference_ms[@]}" | median)
+t=$(printf '%s\n' "${text_ms[@]}" | median)
 
 read -r _ program_kib <<<"$("$probe" --rss-after "$idle_ms" "$program" 2>/dev/null)"
 read -r _ reference_kib <<<"$("$probe" --rss-after "$idle_ms" "$reference" 2>/dev/null)"
@@ -48,6 +53,8 @@ echo "start-up to the window shown, median of $runs runs (min .. max):"
 printf '  Tabulino            %7.1f ms  (%s)\n' "$p" "$(printf '%s\n' "${program_ms[@]}" | range)"
 printf '  minimal Qt window   %7.1f ms  (%s)\n' "$r" "$(printf '%s\n' "${reference_ms[@]}" | range)"
 awk -v p="$p" -v r="$r" -v g="$goal" 'BEGIN { printf "  ratio               %7.2f x  (goal: at most %.1f x)\n", p / r, g }'
+printf '  window with a label %7.1f ms  (%s)\n' "$t" "$(printf '%s\n' "${text_ms[@]}" | range)"
+awk -v p="$p" -v t="$t" 'BEGIN { printf "  ratio to it         %7.2f x  (context: the cost of drawing text at all)\n", p / t }'
 echo "memory at rest, window shown and idle for $idle_ms ms (VmRSS):"
 awk -v k="$program_kib" 'BEGIN { printf "  Tabulino            %7.1f MiB\n", k / 1024 }'
 awk -v k="$reference_kib" 'BEGIN { printf "  minimal Qt window   %7.1f MiB\n", k / 1024 }'

@@ -1,6 +1,8 @@
 // The reference of the start-up benchmark: the least a Qt Widgets program does to put
-// a window of the main window's size on the screen.
+// a window of the main window's size on the screen. Built a second time with
+// STARTUP_WITH_TEXT, it shows one label: the cost of drawing any text at all.
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 int main(int argc, char *argv[])
@@ -9,6 +11,9 @@ int main(int argc, char *argv[])
     QWidget window;
     window.setWindowTitle(QStringLiteral("startup_window"));
     window.resize(659, 506);
+#ifdef STARTUP_WITH_TEXT
+    new QLabel(QStringLiteral("Tabulino"), &window);
+#endif
     window.show();
     return QApplication::exec();
 }
