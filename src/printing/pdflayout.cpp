@@ -1,6 +1,7 @@
 #include "pdflayout.h"
 
 #include "ui/toolkit/error.h"
+#include "ui/toolkit/names.h"
 #include "ui/toolkit/printer.h"
 
 #include <QBuffer>
@@ -211,18 +212,6 @@ QFont PdfLayout::fontFor(const QString &name, float points)
     return font;
 }
 
-QString PdfLayout::visibleText(const QString &line)
-{
-    QString text = line;
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20)
-            c = QChar(0x2400 + c.unicode());
-        else if (c.unicode() == 0x7F)
-            c = QChar(0x2421);
-    }
-    return text;
-}
-
 int PdfLayout::linesPerPage(const QString &fontName, float points) const
 {
     checkSize(points);
@@ -259,7 +248,7 @@ QByteArray PdfLayout::render(const tk::PrintDocument &doc) const
             writer.newPage();
             row = 0;
         }
-        typesetter.addLine(visibleText(line), row++);
+        typesetter.addLine(tk::visibleText(line), row++);
     }
     typesetter.flush();
     painter.end();

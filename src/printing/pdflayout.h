@@ -44,10 +44,6 @@ public:
     // metric-compatible free fonts, an empty name to the default (Arial's).
     static QFont fontFor(const QString &name, float points);
 
-    // The line as drawn: a control character left in it shows as its Unicode
-    // control picture, so nothing in a file name vanishes from paper.
-    static QString visibleText(const QString &line);
-
 private:
     QPageLayout m_layout;
 };
