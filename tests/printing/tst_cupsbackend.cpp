@@ -6,6 +6,7 @@
 #include "cupsservice.h"
 #include "pdflayout.h"
 #include "pdfreader.h"
+#include "printserver.h"
 
 #include "ui/toolkit/error.h"
 
@@ -19,32 +20,12 @@
 #include <functional>
 
 using printing::CupsBackend;
+using namespace printserver;
 
 namespace {
 
 const QString Rule(42, QLatin1Char('#'));
 const QString Separator(70, QLatin1Char('-'));
-
-QString captureDir()
-{
-    return qEnvironmentVariable("TABULINO_CAPTURE_DIR");
-}
-
-QString queue()
-{
-    return qEnvironmentVariable("TABULINO_CUPS_QUEUE");
-}
-
-// Runs a command against the private server (it inherits CUPS_SERVER).
-bool shell(const QString &command)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
-    process.closeWriteChannel();
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
-}
 
 // Puts the server back as the other tests expect it, however the test ends.
 class Restore
@@ -96,24 +77,9 @@ QString capturedFile(int job)
     return QDir(captureDir()).filePath(QStringLiteral("job-%1").arg(job));
 }
 
-QStringList capturedFiles()
-{
-    return QDir(captureDir()).entryList(QDir::Files | QDir::Hidden);
-}
-
 bool waitForCapture(int job)
 {
     return QTest::qWaitFor([&] { return QFileInfo::exists(capturedFile(job)); }, 60000);
-}
-
-tk::PrintDocument document(const QStringList &lines, const QString &font = QStringLiteral("Arial"),
-                           float size = 8.0f)
-{
-    tk::PrintDocument doc;
-    doc.fontName = font;
-    doc.fontSize = size;
-    doc.lines = lines;
-    return doc;
 }
 
 int linesPerPage(const QString &font, float size)

@@ -1,5 +1,6 @@
 #include "pdflayout.h"
 #include "pdfreader.h"
+#include "printserver.h"
 
 #include "ui/toolkit/error.h"
 #include "ui/toolkit/printer.h"
@@ -11,18 +12,9 @@
 #include <limits>
 
 using printing::PdfLayout;
+using printserver::document;
 
 namespace {
-
-tk::PrintDocument document(const QStringList &lines, const QString &font = QStringLiteral("Arial"),
-                           float size = 8.0f)
-{
-    tk::PrintDocument doc;
-    doc.fontName = font;
-    doc.fontSize = size;
-    doc.lines = lines;
-    return doc;
-}
 
 QString rendered(const tk::PrintDocument &doc, const PdfLayout &layout = PdfLayout())
 {

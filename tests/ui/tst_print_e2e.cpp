@@ -2,6 +2,7 @@
 // handlers, the printer object, the PDF and the private CUPS queue that captures it.
 #include "fixture.h"
 #include "pdfreader.h"
+#include "printserver.h"
 
 #include <app.h>
 #include <form1.h>
@@ -22,24 +23,9 @@ namespace {
 const QString Rule(42, QLatin1Char('#'));
 const QString Separator(70, QLatin1Char('-'));
 
-QString captureDir()
-{
-    return qEnvironmentVariable("TABULINO_CAPTURE_DIR");
-}
-
-QStringList captured()
-{
-    return QDir(captureDir()).entryList(QDir::Files);
-}
-
-bool shell(const QString &command)
-{
-    QProcess p;
-    p.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-    return p.waitForFinished(60000) && p.exitCode() == 0;
-}
-
 } // namespace
+
+using namespace printserver;
 
 class TestPrintEndToEnd : public QObject
 {
@@ -51,7 +37,7 @@ class TestPrintEndToEnd : public QObject
     // Presses "Stampa", answers Sì and returns the captured PDF ("" if none came).
     QString print()
     {
-        const QStringList before = captured();
+        const QStringList before = completedJobs();
         const qsizetype boxesBefore = boxes.size();
         QTest::mouseClick(form->Command2, Qt::LeftButton);
         // A failure box means no job: no need to wait for one.
@@ -59,7 +45,7 @@ class TestPrintEndToEnd : public QObject
         QString pdf;
         (void)QTest::qWaitFor(
             [&] {
-                for (const QString &f : captured())
+                for (const QString &f : completedJobs())
                     if (!before.contains(f))
                         pdf = QDir(captureDir()).filePath(f);
                 return !pdf.isEmpty();
@@ -209,17 +195,17 @@ void TestPrintEndToEnd::longestList()
 
 void TestPrintEndToEnd::refusedJobIsNotPrinted()
 {
-    const QString queue = qEnvironmentVariable("TABULINO_CUPS_QUEUE");
-    QVERIFY(shell(QStringLiteral("cupsreject -r 'Carta finita' %1").arg(queue)));
+    const QString name = queue();
+    QVERIFY(shell(QStringLiteral("cupsreject -r 'Carta finita' %1").arg(name)));
     QTest::mouseClick(form->Command4, Qt::LeftButton);
-    const QStringList before = captured();
+    const QStringList before = capturedFiles();
     QTest::mouseClick(form->Command2, Qt::LeftButton);
-    QVERIFY(shell(QStringLiteral("cupsaccept %1").arg(queue)));
+    QVERIFY(shell(QStringLiteral("cupsaccept %1").arg(name)));
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[1].title, QStringLiteral("Tabulino"));
-    QVERIFY2(boxes[1].prompt.contains(QStringLiteral("Carta finita")) || boxes[1].prompt.contains(queue),
+    QVERIFY2(boxes[1].prompt.contains(QStringLiteral("Carta finita")) || boxes[1].prompt.contains(name),
              qPrintable(boxes[1].prompt));
-    QCOMPARE(captured(), before);
+    QCOMPARE(capturedFiles(), before);
     // The next job is a whole new document.
     boxes.clear();
     const QString pdf = print();

@@ -241,9 +241,10 @@ void TestShell::aboutLabelOneWindow()
     QVERIFY(!QApplication::activeModalWidget());
     about->close();
     QTRY_VERIFY(about.isNull());
+    // Closed, it is loaded anew on the next click.
     QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(4, 4));
     QVERIFY(form->aboutWindow());
-    QVERIFY(form->aboutWindow() != nullptr);
+    QVERIFY(form->aboutWindow()->isVisible());
     form->aboutWindow()->close();
 }
 
