@@ -1,0 +1,92 @@
+// The print service as the program uses it: the functions of cupsservice.h, carried
+// out by the module tabulino-cups.so, loaded on the first call.
+
+#include "cupsloader.h"
+#include "cupsmodule.h"
+
+#include "ui/toolkit/error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <dlfcn.h>
+
+namespace printing {
+
+namespace {
+
+struct Module
+{
+    TabulinoCupsDefaultDestinationFn *defaultDestination = nullptr;
+    TabulinoCupsSubmitPdfFn *submitPdf = nullptr;
+};
+
+QString &moduleDirOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+tk::Error unavailable(const QString &why)
+{
+    return tk::Error(QStringLiteral("Il servizio di stampa non è disponibile: %1.").arg(why));
+}
+
+// Loaded once and kept: unloading libcups would gain nothing.
+const Module &module()
+{
+    static Module loaded;
+    if (loaded.submitPdf)
+        return loaded;
+    const QString path = cupsModulePath();
+    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw unavailable(QString::fromLocal8Bit(dlerror()));
+    auto *abi = reinterpret_cast<TabulinoCupsAbiFn *>(dlsym(handle, "tabulino_cups_abi"));
+    auto *dest = reinterpret_cast<TabulinoCupsDefaultDestinationFn *>(dlsym(handle, "tabulino_cups_default_destination"));
+    auto *submit = reinterpret_cast<TabulinoCupsSubmitPdfFn *>(dlsym(handle, "tabulino_cups_submit_pdf"));
+    if (!abi || !dest || !submit || abi() != TABULINO_CUPS_MODULE_ABI) {
+        dlclose(handle);
+        throw unavailable(QStringLiteral("il modulo %1 non è di questa versione del programma").arg(path));
+    }
+    loaded.defaultDestination = dest;
+    loaded.submitPdf = submit;
+    return loaded;
+}
+
+} // namespace
+
+QString cupsModulePath()
+{
+    // Beside the program in a fixed place, never from the working folder or the
+    // environment: what is loaded is what was installed with the program.
+    QString dir = moduleDirOverride();
+    if (dir.isEmpty())
+        dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(TABULINO_CUPS_MODULE_DIR));
+    return QDir::cleanPath(QDir(dir).filePath(QStringLiteral("tabulino-cups.so")));
+}
+
+void setCupsModuleDir(const QString &absoluteDir)
+{
+    moduleDirOverride() = absoluteDir;
+}
+
+Destination defaultDestination()
+{
+    Destination out;
+    QString error;
+    if (!module().defaultDestination(&out, &error))
+        throw tk::Error(error);
+    return out;
+}
+
+int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title)
+{
+    QString error;
+    const int job = module().submitPdf(&queue, &pdf, &title, &error);
+    if (job <= 0)
+        throw tk::Error(error);
+    return job;
+}
+
+} // namespace printing

@@ -1,0 +1,22 @@
+#pragma once
+
+// The entry points of the print service module (tabulino-cups.so). The module holds
+// everything that needs libcups, so the program loads libcups and its dozen
+// dependencies only when the user first prints, not on every start.
+//
+// Both sides are built from this tree with the same compiler and Qt, so Qt types
+// cross the boundary; exceptions do not: a failure comes back as its message.
+
+#include "cupsservice.h"
+
+#define TABULINO_CUPS_MODULE_ABI 1
+
+extern "C" {
+
+using TabulinoCupsAbiFn = int();
+// True and *out filled, or false and *error set.
+using TabulinoCupsDefaultDestinationFn = bool(printing::Destination *out, QString *error);
+// The job's id, or 0 and *error set.
+using TabulinoCupsSubmitPdfFn = int(const QString *queue, const QByteArray *pdf, const QString *title, QString *error);
+
+}
