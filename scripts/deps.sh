@@ -5,7 +5,7 @@ set -euo pipefail
 what=${1:-run}
 
 run_pkgs=(g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-translations-l10n libcups2-dev libicu-dev libxcb1-dev
+  qt6-base-dev qt6-translations-l10n libcups2-dev libicu-dev libxcb1-dev libfontconfig-dev
   fonts-liberation fonts-dejavu-core)
 test_pkgs=(cups cups-client cups-bsd poppler-utils paps
   xvfb xauth openbox x11-utils xdotool imagemagick

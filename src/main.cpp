@@ -9,7 +9,9 @@ int main(int argc, char *argv[])
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    app::EarlyStart early;
     QApplication application(argc, argv);
+    early.finish();
     app::configure(application);
     app::start();
     return QApplication::exec();

@@ -7,6 +7,8 @@
 
 #include <cupsbackend.h>
 #include <dispatch.h>
+#include <folders.h>
+#include <fonts.h>
 
 #include <QApplication>
 #include <QFont>
@@ -14,7 +16,29 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <fontconfig/fontconfig.h>
+
 namespace app {
+
+EarlyStart::EarlyStart()
+    : m_thread([] {
+          // Both are thread-safe and done once; whoever comes second finds them ready.
+          FcInit();
+          tk::prepareSorting();
+      })
+{
+}
+
+EarlyStart::~EarlyStart()
+{
+    finish();
+}
+
+void EarlyStart::finish()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
 
 void configure(QApplication &application)
 {
@@ -29,10 +53,7 @@ void configure(QApplication &application)
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
 
-    // The Windows font names map to metric-compatible or look-alike fonts.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    tk::installFontSubstitutes();
 
     tk::Printer::setBackend(std::make_unique<printing::CupsBackend>());
 }

@@ -13,6 +13,7 @@
 #include <conversion.h>
 #include <dispatch.h>
 #include <folderviews.h>
+#include <fonts.h>
 #include <msgbox.h>
 #include <screen.h>
 
@@ -22,10 +23,7 @@ namespace {
 
 QFont makeFont(const char *family, double points, bool bold = false)
 {
-    QFont f{QString::fromLatin1(family)};
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
+    return tk::fontByName(QString::fromLatin1(family), points, bold);
 }
 
 void setBackground(QWidget *w, const QColor &colour)

@@ -3,11 +3,13 @@
 #include <controls.h>
 #include <dispatch.h>
 #include <folderviews.h>
+#include <fonts.h>
 #include <msgbox.h>
 #include <names.h>
 #include <textlistmodel.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -51,6 +53,8 @@ private slots:
     void listBoxBatchShowsOnceAtTheEnd();
     void listBoxCrLfLineIsAnEmptyRow();
     void listBoxIndexOutOfRange();
+    void listBoxFontName_data();
+    void listBoxFontName();
 
     void treeStartsAtCurrentFolder();
     void treeClickHighlightsDoubleClickOpens();
@@ -66,6 +70,32 @@ private slots:
     void realMessageBoxes_data();
     void realMessageBoxes();
 };
+
+void TestControls::listBoxFontName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("drawnWith"); // the family the font database resolves it to
+    QTest::newRow("Arial") << QStringLiteral("Arial") << QStringLiteral("Liberation Sans");
+    QTest::newRow("MS Sans Serif") << QStringLiteral("MS Sans Serif") << QStringLiteral("Liberation Sans");
+    QTest::newRow("Times New Roman") << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif");
+    QTest::newRow("typed in lower case") << QStringLiteral("times new roman") << QStringLiteral("Liberation Serif");
+    QTest::newRow("a local family") << QStringLiteral("DejaVu Serif") << QStringLiteral("DejaVu Serif");
+}
+
+void TestControls::listBoxFontName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, drawnWith);
+    tk::ListBox list(nullptr);
+    list.FontSize(12);
+    list.FontName(name);
+    // The list reports the name it was given, whatever font stands in for it.
+    QCOMPARE(list.FontName(), name);
+    QCOMPARE(QFontInfo(list.font()).family(), drawnWith);
+    QCOMPARE(list.FontSize(), 12.0f);
+    list.FontName(QStringLiteral("Carattere Inesistente"));
+    QCOMPARE(list.FontName(), QStringLiteral("Carattere Inesistente"));
+}
 
 void TestControls::listBoxAppendsAtTheEnd()
 {

@@ -2,15 +2,18 @@
 
 #include <app.h>
 #include <form1.h>
+#include <pictures.h>
 
 #include <controls.h>
 #include <folderviews.h>
+#include <fonts.h>
 #include <msgbox.h>
 #include <names.h>
 #include <printer.h>
 #include <screen.h>
 
 #include <QApplication>
+#include <QImageReader>
 #include <QTest>
 #include <unistd.h>
 
@@ -85,6 +88,8 @@ private slots:
     void colours();
     void programIdentity();
     void windowSettings();
+    void picturesAsShown_data();
+    void picturesAsShown();
     void initialState();
     void tabOrder();
     void stacking();
@@ -169,7 +174,10 @@ void TestForm1::layout()
     else if (auto *g = qobject_cast<QGroupBox *>(w))
         shown = g->title();
     QCOMPARE(shown, text);
-    QCOMPARE(w->font().family(), family);
+    QCOMPARE(tk::fontName(w->font()), family);
+    // Drawn with the stand-in, found without a search for the missing Windows family.
+    QCOMPARE(w->font().family(), tk::fontFamilies(family).first());
+    QCOMPARE(QFontInfo(w->font()).family(), tk::fontFamilies(family).first());
     QCOMPARE(w->font().pointSizeF(), points);
     QCOMPARE(w->font().bold(), bold);
     QVERIFY(!w->font().italic() && !w->font().underline() && !w->font().strikeOut());
@@ -226,6 +234,42 @@ void TestForm1::windowSettings()
     QCOMPARE(form->File1->selectionMode(), QAbstractItemView::ExtendedSelection);
     QVERIFY(!form->Image1->pixmap().isNull());
     QCOMPARE(form->Image1->pixmap().size(), QSize(150, 70));
+}
+
+void TestForm1::picturesAsShown_data()
+{
+    QTest::addColumn<QImage>("shown");
+    QTest::addColumn<QPoint>("hotspot");
+    QTest::addColumn<QString>("file");   // read again by Qt's own image plugin
+    QTest::addColumn<int>("image");      // which image of the file
+    const QCursor hand = pictures::handPointer();
+    const QCursor pen = pictures::penHandPointer();
+    const QIcon icon = pictures::programIcon();
+    QTest::newRow("hand pointer") << hand.pixmap().toImage() << hand.hotSpot() << "hand.cur" << 0;
+    QTest::newRow("pen hand") << pen.pixmap().toImage() << pen.hotSpot() << "penhand.ico" << 0;
+    // Of the two 32 x 32 images, the one with 256 colours.
+    QTest::newRow("icon 16") << icon.pixmap(16).toImage() << QPoint() << "tabulino.ico" << 0;
+    QTest::newRow("icon 32") << icon.pixmap(32).toImage() << QPoint() << "tabulino.ico" << 2;
+    QTest::newRow("logo") << pictures::logo().toImage() << QPoint() << "logo.gif" << 0;
+}
+
+void TestForm1::picturesAsShown()
+{
+    QFETCH(QImage, shown);
+    QFETCH(QPoint, hotspot);
+    QFETCH(QString, file);
+    QFETCH(int, image);
+    QImageReader reader(QStringLiteral(":/pictures/") + file);
+    if (image > 0)
+        QVERIFY(reader.jumpToImage(image));
+    // Premultiplied, so every fully transparent pixel is the same.
+    const QImage expected = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+    if (file.endsWith(QLatin1String(".cur")))
+        QCOMPARE(hotspot, QPoint(12, 1));
+    else if (file == QLatin1String("penhand.ico"))
+        QCOMPARE(hotspot, QPoint(16, 16));
 }
 
 void TestForm1::initialState()

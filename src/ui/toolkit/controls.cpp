@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "error.h"
+#include "fonts.h"
 #include "screen.h"
 #include "textlistmodel.h"
 
@@ -146,8 +147,13 @@ QString ListBox::List(int index) const
 void ListBox::FontName(const QString &name)
 {
     QFont f = font();
-    f.setFamilies({name});
+    f.setFamilies(fontFamilies(name));
     setFont(f);
+}
+
+QString ListBox::FontName() const
+{
+    return fontName(font());
 }
 
 void ListBox::FontSize(float points)

@@ -109,7 +109,7 @@ public:
     virtual ~ListBox() = default;
 
     void FontName(const QString &name);
-    QString FontName() const { return font().family(); }
+    QString FontName() const;
     void FontSize(float points);
     float FontSize() const { return float(font().pointSizeF()); }
     void Height(float twips);

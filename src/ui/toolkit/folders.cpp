@@ -35,6 +35,15 @@ UCollator *nameCollator()
     return collator;
 }
 
+} // namespace
+
+void prepareSorting()
+{
+    nameCollator();
+}
+
+namespace {
+
 struct DirCloser
 {
     void operator()(DIR *d) const { closedir(d); }

@@ -19,6 +19,9 @@ QStringList readFolder(const QByteArray &folder, EntryKind kind);
 // their bytes, so no two names ever compare equal.
 void sortNames(QStringList &names);
 
+// Loads the collation rules ahead of the first sort; safe from any thread.
+void prepareSorting();
+
 // An Italian sentence for a failed file-system call.
 QString describeErrno(int err);
 
