@@ -11,8 +11,10 @@ int main(int argc, char *argv[])
 
     app::EarlyStart early;
     QApplication application(argc, argv);
-    early.finish();
+    early.applicationReady();
     app::configure(application);
     app::start();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    early.finish();
+    return status;
 }

@@ -11,6 +11,7 @@
 #include <fonts.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -20,12 +21,7 @@
 
 namespace app {
 
-EarlyStart::EarlyStart()
-    : m_thread([] {
-          // Both are thread-safe and done once; whoever comes second finds them ready.
-          FcInit();
-          tk::prepareSorting();
-      })
+EarlyStart::EarlyStart() : m_thread([this] { run(); })
 {
 }
 
@@ -34,8 +30,36 @@ EarlyStart::~EarlyStart()
     finish();
 }
 
+void EarlyStart::run()
+{
+    // Each is thread-safe and done once; whoever comes second finds it ready.
+    FcInit();
+    tk::prepareSorting();
+    std::unique_lock lock(m_mutex);
+    m_firstPartDone = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_applicationReady || m_cancelled; });
+    if (m_cancelled)
+        return;
+    lock.unlock();
+    QDBusConnection::sessionBus();
+}
+
+void EarlyStart::applicationReady()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_firstPartDone; });
+    m_applicationReady = true;
+    m_changed.notify_all();
+}
+
 void EarlyStart::finish()
 {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_cancelled = !m_applicationReady;
+        m_changed.notify_all();
+    }
     if (m_thread.joinable())
         m_thread.join();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 class QApplication;
@@ -7,9 +9,11 @@ class Form1;
 
 namespace app {
 
-// Work the first window needs that owes nothing to the display: reading the font
-// configuration and loading the collation rules. Started before the application
-// object, it runs on a second core while the display connection is set up.
+// Work for the first window that needs no window system, or waits on another process,
+// done on a second core while the main thread gets on: the font configuration and
+// the collation rules while the display connection is set up, then the session bus
+// connection (Qt's accessibility support waits for it when the first control gets
+// its text) while the window is built.
 class EarlyStart
 {
 public:
@@ -18,10 +22,20 @@ public:
     EarlyStart(const EarlyStart &) = delete;
     EarlyStart &operator=(const EarlyStart &) = delete;
 
-    // Waits for it; before the first window is built.
+    // Once the application object exists: waits for the fonts and the collation,
+    // then lets the bus connection begin.
+    void applicationReady();
+    // Waits for the rest; while the application object still exists.
     void finish();
 
 private:
+    void run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_firstPartDone = false;
+    bool m_applicationReady = false;
+    bool m_cancelled = false;
     std::thread m_thread;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <QWidget>
@@ -9,13 +10,18 @@
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
+// Both names in one round trip to the server.
+std::array<xcb_atom_t, 2> atoms(xcb_connection_t *c, const char *first, const char *second)
 {
-    const auto cookie = xcb_intern_atom(c, 0, uint16_t(strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return a;
+    const xcb_intern_atom_cookie_t cookies[] = {xcb_intern_atom(c, 0, uint16_t(strlen(first)), first),
+                                                xcb_intern_atom(c, 0, uint16_t(strlen(second)), second)};
+    std::array<xcb_atom_t, 2> result{};
+    for (size_t i = 0; i < result.size(); ++i) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookies[i], nullptr);
+        result[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+    }
+    return result;
 }
 
 } // namespace
@@ -29,8 +35,7 @@ void setSkipTaskbar(QWidget *window)
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
     if (!c)
         return;
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const auto [state, skip] = atoms(c, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
         return;
     // Before mapping, the window manager reads _NET_WM_STATE from the property.
