@@ -67,6 +67,8 @@ private slots:
     void fileListFailureKeepsPreviousEntries();
 
     void textBoxFocusEventsOnlyForTheBox();
+    void comboBoxKeepsTypedText_data();
+    void comboBoxKeepsTypedText();
     void realMessageBoxes_data();
     void realMessageBoxes();
 };
@@ -288,6 +290,34 @@ void TestControls::fileListFailureKeepsPreviousEntries()
     QCOMPARE(files.ListCount(), 2);
     QCOMPARE(files.model()->rowCount(), 2);
     QVERIFY(::chdir("/") == 0);
+}
+
+void TestControls::comboBoxKeepsTypedText_data()
+{
+    QTest::addColumn<QString>("typed");
+    // Beginnings of entries: nothing may complete them.
+    QTest::newRow("beginning of an entry") << QStringLiteral("Ar");
+    QTest::newRow("other case") << QStringLiteral("times");
+    QTest::newRow("not an entry") << QStringLiteral("Carattere mio");
+    QTest::newRow("a whole entry") << QStringLiteral("Arial");
+}
+
+void TestControls::comboBoxKeepsTypedText()
+{
+    QFETCH(QString, typed);
+    QWidget window;
+    auto *combo = new tk::ComboBox(&window);
+    for (const char *font : {"Times New Roman", "MS Sans Serif", "Arial"})
+        combo->AddItem(QString::fromLatin1(font));
+    QSignalSpy clicks(combo, &tk::ComboBox::Click);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    combo->setFocus();
+    QTest::keyClicks(combo, typed);
+    QCOMPARE(combo->Text(), typed);
+    QTest::keyClick(combo, Qt::Key_Tab);
+    QCOMPARE(combo->Text(), typed);
+    QCOMPARE(clicks.count(), 0); // typing is not a selection
 }
 
 void TestControls::textBoxFocusEventsOnlyForTheBox()

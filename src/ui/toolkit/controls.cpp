@@ -94,6 +94,8 @@ void TextBox::focusOutEvent(QFocusEvent *e)
 ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(true);
+    // What the user types stays as typed: no completion from the entries.
+    setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
     setCurrentIndex(-1);
     setEditText(QString());
