@@ -17,6 +17,7 @@
 #include <msgbox.h>
 #include <screen.h>
 
+#include <QApplication>
 #include <QMouseEvent>
 
 namespace {
@@ -64,7 +65,15 @@ Form1::Form1(QWidget *parent) : tk::Form(parent)
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Tabulino v1.0"));
     setWindowIcon(pictures::programIcon());
-    buildLayout();
+    {
+        // A text box lays out its text in the application's font while it is being
+        // made, before it takes the form's: with the form's font as the application's
+        // meanwhile, that layout loads no font the window does not use.
+        const QFont applicationFont = QApplication::font();
+        QApplication::setFont(makeFont("MS Sans Serif", 8.25));
+        buildLayout();
+        QApplication::setFont(applicationFont);
+    }
     connectHandlers();
 }
 

@@ -88,6 +88,7 @@ private slots:
     void colours();
     void programIdentity();
     void windowSettings();
+    void applicationFontUntouched();
     void picturesAsShown_data();
     void picturesAsShown();
     void initialState();
@@ -234,6 +235,19 @@ void TestForm1::windowSettings()
     QCOMPARE(form->File1->selectionMode(), QAbstractItemView::ExtendedSelection);
     QVERIFY(!form->Image1->pixmap().isNull());
     QCOMPARE(form->Image1->pixmap().size(), QSize(150, 70));
+}
+
+void TestForm1::applicationFontUntouched()
+{
+    // The form borrows the application font while it builds itself; what other
+    // windows and message boxes draw with stays the desktop's.
+    const QFont before = QApplication::font();
+    QVERIFY(tk::fontName(before) != QStringLiteral("MS Sans Serif"));
+    delete form;
+    form = new Form1;
+    QCOMPARE(QApplication::font(), before);
+    QCOMPARE(tk::fontName(form->font()), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(tk::fontName(control("Text1")->font()), QStringLiteral("MS Sans Serif"));
 }
 
 void TestForm1::picturesAsShown_data()
