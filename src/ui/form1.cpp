@@ -140,8 +140,9 @@ void Form1::buildLayout()
     Dir1 = new tk::DirListBox(this);
     tk::Move(Dir1, 240, 1080, 2535, 3015);
     setBackground(Dir1, colours::desktop());
-    Dir1->viewport()->setCursor(pictures::penHandPointer());
-    Dir1->setCursor(pictures::penHandPointer());
+    const QCursor penHand = pictures::penHandPointer();
+    Dir1->viewport()->setCursor(penHand);
+    Dir1->setCursor(penHand);
 
     Label7 = new tk::Label(QStringLiteral("?"), this);
     tk::Move(Label7, 2880, 0, 255, 255);

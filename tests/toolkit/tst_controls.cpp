@@ -57,6 +57,8 @@ private slots:
     void listBoxFontName();
 
     void treeStartsAtCurrentFolder();
+    void treeShowsOpenFolder_data();
+    void treeShowsOpenFolder();
     void treeClickHighlightsDoubleClickOpens();
     void treeEnterOpensAndAncestorsGoUp();
     void treeRoot();
@@ -164,6 +166,41 @@ void TestControls::treeStartsAtCurrentFolder()
     QCOMPARE(rows.mid(rows.size() - 3), (QStringList{"a2", "a10", "b"}));
     QCOMPARE(tree.currentIndex().row(), tree.openFolderRow());
     QVERIFY(::chdir("/") == 0);
+}
+
+void TestControls::treeShowsOpenFolder_data()
+{
+    QTest::addColumn<bool>("openedWhileShown");
+    QTest::newRow("opened before the tree is shown") << false;
+    QTest::newRow("opened while shown") << true;
+}
+
+void TestControls::treeShowsOpenFolder()
+{
+    // The open folder's row is scrolled into view, even when it lies far below
+    // the top of a short tree.
+    QFETCH(bool, openedWhileShown);
+    fixture::Folder f;
+    QByteArray deep = f.path;
+    for (int i = 0; i < 40; ++i) {
+        deep += "/livello" + QByteArray::number(i);
+        fixture::makeFolder(deep);
+    }
+    QVERIFY(::chdir((openedWhileShown ? f.path : deep).constData()) == 0);
+    tk::DirListBox tree(nullptr);
+    tree.resize(200, 120);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    if (openedWhileShown)
+        tree.open(deep);
+    QVERIFY(::chdir("/") == 0);
+    QCOMPARE(tree.Path(), tk::nameToText(deep));
+    QVERIFY(tree.openFolderRow() > 40);
+    const auto inSight = [&] {
+        const QRect row = tree.visualRect(tree.currentIndex());
+        return row.top() >= 0 && row.bottom() < tree.viewport()->height();
+    };
+    QTRY_VERIFY2(inSight(), "the open folder is out of sight");
 }
 
 void TestControls::treeClickHighlightsDoubleClickOpens()

@@ -197,7 +197,10 @@ void DirListBox::open(const QByteArray &path)
     m_model->set(std::move(rows));
     const QModelIndex current = m_model->index(openFolderRow());
     setCurrentIndex(current);
-    scrollTo(current);
+    // A hidden view scrolls to its current row when it is shown; scrolling it now
+    // would lay out all its rows only to do it again then.
+    if (isVisible())
+        scrollTo(current);
     emit Change();
 }
 
