@@ -5,6 +5,7 @@
 #include "screen.h"
 #include "textlistmodel.h"
 
+#include <QCompleter>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -93,8 +94,13 @@ void TextBox::focusOutEvent(QFocusEvent *e)
 
 ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
 {
-    setEditable(true);
-    // What the user types stays as typed: no completion from the entries.
+    // What the user types stays as typed: no completion from the entries. The box
+    // would build a completer over its entries for a line edit that has none, so it
+    // gets one with an empty placeholder, which the box deletes when told to have none.
+    auto *edit = new QLineEdit(this);
+    edit->setPalette(palette());
+    edit->setCompleter(new QCompleter(edit));
+    setLineEdit(edit);
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
     setCurrentIndex(-1);
