@@ -6,6 +6,8 @@
 
 #include <cups/cups.h>
 
+#include <memory>
+
 namespace printing {
 
 namespace {
@@ -25,21 +27,13 @@ bool lastCallFailed()
     return cupsLastError() > IPP_STATUS_OK_CONFLICTING;
 }
 
-class DestList
+// The default printer (lpoptions, LPDEST and PRINTER included), asked of the
+// service by name alone: listing every destination would also browse the network.
+struct DestDeleter
 {
-public:
-    DestList() { m_count = cupsGetDests2(CUPS_HTTP_DEFAULT, &m_dests); }
-    ~DestList() { cupsFreeDests(m_count, m_dests); }
-    DestList(const DestList &) = delete;
-    DestList &operator=(const DestList &) = delete;
-
-    // cupsGetDest with no name gives the default (lpoptions, LPDEST and PRINTER included).
-    cups_dest_t *defaultDest() const { return cupsGetDest(nullptr, nullptr, m_count, m_dests); }
-
-private:
-    cups_dest_t *m_dests = nullptr;
-    int m_count = 0;
+    void operator()(cups_dest_t *dest) const { cupsFreeDests(1, dest); }
 };
+using DestPtr = std::unique_ptr<cups_dest_t, DestDeleter>;
 
 void readDefaultMedia(cups_dest_t *dest, Destination &into)
 {
@@ -72,8 +66,7 @@ void cancelJob(const QByteArray &queue, int job)
 
 Destination defaultDestination()
 {
-    const DestList dests;
-    cups_dest_t *dest = dests.defaultDest();
+    const DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
     if (!dest) {
         if (lastCallFailed() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
             throw tk::Error(QStringLiteral("Nessuna stampante predefinita: il servizio di stampa "
@@ -84,7 +77,7 @@ Destination defaultDestination()
     }
     Destination destination;
     destination.name = QString::fromUtf8(dest->name);
-    readDefaultMedia(dest, destination);
+    readDefaultMedia(dest.get(), destination);
     return destination;
 }
 

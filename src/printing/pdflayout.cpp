@@ -1,6 +1,7 @@
 #include "pdflayout.h"
 
 #include "ui/toolkit/error.h"
+#include "ui/toolkit/fonts.h"
 #include "ui/toolkit/names.h"
 #include "ui/toolkit/printer.h"
 
@@ -203,7 +204,8 @@ PdfLayout::PdfLayout(const QPageSize &pageSize, const QMarginsF &unprintable)
 
 QFont PdfLayout::fontFor(const QString &name, float points)
 {
-    QFont font(name.trimmed().isEmpty() ? DefaultFamily : name);
+    QFont font;
+    font.setFamilies(tk::fontFamilies(name.trimmed().isEmpty() ? DefaultFamily : name));
     // An unknown name falls back to the system's sans font, never to a symbol font.
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);

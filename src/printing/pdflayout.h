@@ -38,7 +38,6 @@ public:
     // How many lines of this font and size one page holds (throws like render).
     int linesPerPage(const QString &fontName, float points) const;
 
-    const QPageLayout &pageLayout() const { return m_layout; }
 
     // The font a document's font name prints in: Windows names go to their
     // metric-compatible free fonts, an empty name to the default (Arial's).

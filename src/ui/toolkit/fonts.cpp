@@ -24,7 +24,7 @@ QStringList fontFamilies(const QString &name)
 {
     for (const StandIn &s : StandIns)
         if (name.compare(s.windows, Qt::CaseInsensitive) == 0)
-            return {QString(s.local), name};
+            return {QString(s.local), QString(s.fallback), name};
     return {name};
 }
 
@@ -41,12 +41,6 @@ QString fontName(const QFont &font)
 {
     const QStringList families = font.families();
     return families.size() > 1 ? families.last() : font.family();
-}
-
-void installFontSubstitutes()
-{
-    for (const StandIn &s : StandIns)
-        QFont::insertSubstitutions(QString(s.windows), {QString(s.local), QString(s.fallback)});
 }
 
 } // namespace tk
