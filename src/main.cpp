@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <future>
+
 int main(int argc, char *argv[])
 {
     // On Wayland a window can neither place itself nor be shaped: go through XWayland.
@@ -9,12 +11,12 @@ int main(int argc, char *argv[])
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
-    app::EarlyStart early;
+    auto early = std::async(std::launch::async, app::prepareEarly);
     QApplication application(argc, argv);
-    early.applicationReady();
+    early.get();
+    // Waited for when it goes, before the application object does.
+    auto bus = std::async(std::launch::async, app::connectSessionBus);
     app::configure(application);
     app::start();
-    const int status = QApplication::exec();
-    early.finish();
-    return status;
+    return QApplication::exec();
 }

@@ -1,18 +1,15 @@
 #include "app.h"
 
 #include "form1.h"
-#include "form2.h"
 #include "identity.h"
 #include "x11hints.h"
 
 #include <cupsbackend.h>
 #include <dispatch.h>
 #include <folders.h>
-#include <fonts.h>
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -21,54 +18,23 @@
 
 namespace app {
 
-EarlyStart::EarlyStart() : m_thread([this] { run(); })
-{
-}
-
-EarlyStart::~EarlyStart()
-{
-    finish();
-}
-
-void EarlyStart::run()
+void prepareEarly()
 {
     // Each is thread-safe and done once; whoever comes second finds it ready.
     FcInit();
     tk::prepareSorting();
-    std::unique_lock lock(m_mutex);
-    m_firstPartDone = true;
-    m_changed.notify_all();
-    m_changed.wait(lock, [this] { return m_applicationReady || m_cancelled; });
-    if (m_cancelled)
-        return;
-    lock.unlock();
+}
+
+void connectSessionBus()
+{
     QDBusConnection::sessionBus();
-}
-
-void EarlyStart::applicationReady()
-{
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_firstPartDone; });
-    m_applicationReady = true;
-    m_changed.notify_all();
-}
-
-void EarlyStart::finish()
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        m_cancelled = !m_applicationReady;
-        m_changed.notify_all();
-    }
-    if (m_thread.joinable())
-        m_thread.join();
 }
 
 void configure(QApplication &application)
 {
-    QApplication::setApplicationName(QStringLiteral("Tabulino"));
-    QApplication::setApplicationVersion(QStringLiteral("1.00"));
-    QApplication::setOrganizationName(QStringLiteral("nessuna"));
+    QApplication::setApplicationName(QString::fromUtf8(identity::appName));
+    QApplication::setApplicationVersion(QString::fromUtf8(identity::version));
+    QApplication::setOrganizationName(QString::fromUtf8(identity::organisation));
     QApplication::setDesktopFileName(QStringLiteral("org.example.Tabulino"));
 
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
@@ -76,8 +42,6 @@ void configure(QApplication &application)
     if (translator->load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
-
-    tk::installFontSubstitutes();
 
     tk::Printer::setBackend(std::make_unique<printing::CupsBackend>());
 }

@@ -1,46 +1,20 @@
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 class QApplication;
 class Form1;
 
 namespace app {
 
-// Work for the first window that needs no window system, or waits on another process,
-// done on a second core while the main thread gets on: the font configuration and
-// the collation rules while the display connection is set up, then the session bus
-// connection (Qt's accessibility support waits for it when the first control gets
-// its text) while the window is built.
-class EarlyStart
-{
-public:
-    EarlyStart();
-    ~EarlyStart();
-    EarlyStart(const EarlyStart &) = delete;
-    EarlyStart &operator=(const EarlyStart &) = delete;
+// Work for the first window that owes nothing to the display, for a second core
+// while the display connection is made: the font configuration and the collation rules.
+void prepareEarly();
 
-    // Once the application object exists: waits for the fonts and the collation,
-    // then lets the bus connection begin.
-    void applicationReady();
-    // Waits for the rest; while the application object still exists.
-    void finish();
+// The session bus connection, which Qt's accessibility support waits for when the
+// first control gets its text: asked for on a second core while the window is built.
+void connectSessionBus();
 
-private:
-    void run();
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_firstPartDone = false;
-    bool m_applicationReady = false;
-    bool m_cancelled = false;
-    std::thread m_thread;
-};
-
-// Program-wide settings made once before any window: Italian locale and standard
-// buttons, font substitutes for the Windows font names, the printer's service.
+// Program-wide settings made once before any window: the program's identity, the
+// Italian locale and standard buttons, the printer's service.
 void configure(QApplication &application);
 
 // Loads the main window, runs its load handler and shows it centred, off the task

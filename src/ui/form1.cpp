@@ -17,7 +17,7 @@
 #include <msgbox.h>
 #include <screen.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 
 namespace {
@@ -26,6 +26,22 @@ QFont makeFont(const char *family, double points, bool bold = false)
 {
     return tk::fontByName(QString::fromLatin1(family), points, bold);
 }
+
+// The application font, replaced for as long as this lives.
+class BorrowedApplicationFont
+{
+public:
+    explicit BorrowedApplicationFont(const QFont &font) : m_saved(QGuiApplication::font())
+    {
+        QGuiApplication::setFont(font);
+    }
+    ~BorrowedApplicationFont() { QGuiApplication::setFont(m_saved); }
+    BorrowedApplicationFont(const BorrowedApplicationFont &) = delete;
+    BorrowedApplicationFont &operator=(const BorrowedApplicationFont &) = delete;
+
+private:
+    QFont m_saved;
+};
 
 void setBackground(QWidget *w, const QColor &colour)
 {
@@ -65,14 +81,14 @@ Form1::Form1(QWidget *parent) : tk::Form(parent)
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Tabulino v1.0"));
     setWindowIcon(pictures::programIcon());
+    const QFont formFont = makeFont("MS Sans Serif", 8.25);
+    setFont(formFont);
     {
         // A text box lays out its text in the application's font while it is being
         // made, before it takes the form's: with the form's font as the application's
         // meanwhile, that layout loads no font the window does not use.
-        const QFont applicationFont = QApplication::font();
-        QApplication::setFont(makeFont("MS Sans Serif", 8.25));
+        const BorrowedApplicationFont borrowed(formFont);
         buildLayout();
-        QApplication::setFont(applicationFont);
     }
     connectHandlers();
 }
@@ -80,7 +96,6 @@ Form1::Form1(QWidget *parent) : tk::Form(parent)
 void Form1::buildLayout()
 {
     const QCursor hand = pictures::handPointer();
-    setFont(makeFont("MS Sans Serif", 8.25));
     // A frameless window: its outer size is its client area.
     setFixedSize(tk::twipsToPixelsX(9885), tk::twipsToPixelsY(7590));
 
