@@ -1,6 +1,6 @@
 #include "cupsmodule.h"
 
-#include "ui/toolkit/error.h"
+#include <exception>
 
 #define TABULINO_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -9,28 +9,31 @@ TABULINO_EXPORT int tabulino_cups_abi()
     return TABULINO_CUPS_MODULE_ABI;
 }
 
-TABULINO_EXPORT bool tabulino_cups_default_destination(printing::Destination *out, QString *error)
+namespace {
+
+// Runs f; a failure becomes its message in *error (exceptions stay on this side).
+template <typename F> bool reportingFailure(QString *error, F &&f)
 {
     try {
-        *out = printing::defaultDestination();
+        f();
         return true;
-    } catch (const tk::Error &e) {
-        *error = e.message();
     } catch (const std::exception &e) {
-        *error = QString::fromLocal8Bit(e.what());
+        *error = QString::fromUtf8(e.what()); // tk::Error's is its UTF-8 message
     }
     return false;
+}
+
+} // namespace
+
+TABULINO_EXPORT bool tabulino_cups_default_destination(printing::Destination *out, QString *error)
+{
+    return reportingFailure(error, [&] { *out = printing::defaultDestination(); });
 }
 
 TABULINO_EXPORT int tabulino_cups_submit_pdf(const QString *queue, const QByteArray *pdf, const QString *title,
                                              QString *error)
 {
-    try {
-        return printing::submitPdf(*queue, *pdf, *title);
-    } catch (const tk::Error &e) {
-        *error = e.message();
-    } catch (const std::exception &e) {
-        *error = QString::fromLocal8Bit(e.what());
-    }
-    return 0;
+    int job = 0;
+    reportingFailure(error, [&] { job = printing::submitPdf(*queue, *pdf, *title); });
+    return job;
 }

@@ -6,11 +6,9 @@
 #include "textlistmodel.h"
 
 #include <QAbstractListModel>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <unistd.h>
@@ -196,11 +194,9 @@ void DirListBox::open(const QByteArray &path)
     m_path = joinParts(parts, parts.size());
     m_model->set(std::move(rows));
     const QModelIndex current = m_model->index(openFolderRow());
+    // The model was reset, so this always changes the current row, and the view
+    // scrolls to it: now if shown, else when it is shown.
     setCurrentIndex(current);
-    // A hidden view scrolls to its current row when it is shown; scrolling it now
-    // would lay out all its rows only to do it again then.
-    if (isVisible())
-        scrollTo(current);
     emit Change();
 }
 
