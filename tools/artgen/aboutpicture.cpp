@@ -42,8 +42,8 @@ QImage annotateAboutPicture(const QImage &window)
 {
     if (window.size() != QSize(kWindowWidth, kWindowHeight))
         return {};
-    const QRawFont stepFont = loadFont(Face::SansBold, 16);
-    const QRawFont listFont = loadFont(Face::SansBold, 13);
+    const QRawFont stepFont = loadBoldFont(16);
+    const QRawFont listFont = loadBoldFont(13);
     if (!stepFont.isValid() || !listFont.isValid())
         return {};
 
@@ -171,8 +171,6 @@ bool compress(const unsigned char *rgb, int width, int height, int stride, unsig
     return true;
 }
 
-} // namespace
-
 QByteArray encodeBaselineJpeg(const QImage &image, QString *error)
 {
     if (image.isNull()) {
@@ -194,6 +192,8 @@ QByteArray encodeBaselineJpeg(const QImage &image, QString *error)
     std::free(buffer);
     return bytes;
 }
+
+} // namespace
 
 bool writeBaselineJpeg(const QImage &image, const QString &path, QString *error)
 {

@@ -21,7 +21,4 @@ bool writeLogoGif(const QImage &indexedLogo, const QString &path, QString *error
 QImage drawHandPointer();          // 32 x 32, fingertip at (12, 1)
 QImage drawPenHand(int size);      // 32 or 16
 
-// A plain picture of the main window in use, standing in for a real screenshot.
-QImage drawStandInWindow(const QImage &logo);
-
 } // namespace artwork

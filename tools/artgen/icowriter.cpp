@@ -134,25 +134,15 @@ QByteArray encode(Kind kind, const QList<IconImage> &images, QString *error)
 
 } // namespace
 
-QByteArray encodeIco(const QList<IconImage> &images, QString *error)
-{
-    return encode(Kind::Icon, images, error);
-}
-
-QByteArray encodeCur(const QList<IconImage> &images, QString *error)
-{
-    return encode(Kind::Cursor, images, error);
-}
-
 bool writeIco(const QList<IconImage> &images, const QString &path, QString *error)
 {
-    const QByteArray bytes = encodeIco(images, error);
+    const QByteArray bytes = encode(Kind::Icon, images, error);
     return !bytes.isEmpty() && writeFileBytes(bytes, path, error);
 }
 
 bool writeCur(const QList<IconImage> &images, const QString &path, QString *error)
 {
-    const QByteArray bytes = encodeCur(images, error);
+    const QByteArray bytes = encode(Kind::Cursor, images, error);
     return !bytes.isEmpty() && writeFileBytes(bytes, path, error);
 }
 

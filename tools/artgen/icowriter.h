@@ -19,8 +19,6 @@ struct IconImage {
 
 // Windows icon (type 1) and cursor (type 2) files with palettised BMP images and
 // 1-bit AND masks. No Debian library writes these depths, so the format is written here.
-QByteArray encodeIco(const QList<IconImage> &images, QString *error = nullptr);
-QByteArray encodeCur(const QList<IconImage> &images, QString *error = nullptr);
 bool writeIco(const QList<IconImage> &images, const QString &path, QString *error = nullptr);
 bool writeCur(const QList<IconImage> &images, const QString &path, QString *error = nullptr);
 

@@ -48,7 +48,7 @@ QImage drawLogo()
     // As large as fits with slant, outline and shadow.
     QPainterPath text;
     for (qreal px = 60; px > 8; px -= 0.5) {
-        const QRawFont font = loadFont(Face::SansBold, px);
+        const QRawFont font = loadBoldFont(px);
         QPainterPath candidate = QTransform().shear(kSlant, 0).map(textPath(font, name));
         const QRectF box = candidate.boundingRect();
         if (box.width() + kShadowOffset.x() + 6 <= kWidth && box.height() + kShadowOffset.y() + 6 <= kHeight) {

@@ -70,11 +70,7 @@ bool generate(const QString &pictures, const QString &icons, const QString &scre
         return false;
 
     QImage window;
-    if (screenshot.isEmpty()) {
-        QImage shownLogo = logo;
-        shownLogo.setColor(kLogoTransparentIndex, qRgba(255, 255, 255, 0));
-        window = drawStandInWindow(shownLogo.convertToFormat(QImage::Format_ARGB32));
-    } else if (!window.load(screenshot)) {
+    if (!window.load(screenshot)) {
         *error = QStringLiteral("%1: cannot read the screenshot").arg(screenshot);
         return false;
     }
@@ -114,12 +110,12 @@ int main(int argc, char *argv[])
                                          QStringLiteral("dir"));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
                                               QStringLiteral("659 x 506 picture of the main window for the about picture "
-                                                             "(default: a drawn stand-in)."),
+                                                             "(tools/artgen/main-window.png, made by tabulino-windowshot)."),
                                               QStringLiteral("png"));
     parser.addOptions({picturesOption, iconsOption, screenshotOption});
     parser.process(app);
-    if (!parser.isSet(picturesOption) || !parser.isSet(iconsOption)) {
-        std::fputs("tabulino-artgen: --pictures and --icons are required\n", stderr);
+    if (!parser.isSet(picturesOption) || !parser.isSet(iconsOption) || !parser.isSet(screenshotOption)) {
+        std::fputs("tabulino-artgen: --pictures, --icons and --screenshot are required\n", stderr);
         return 2;
     }
 

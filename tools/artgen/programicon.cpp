@@ -44,13 +44,14 @@ const PixelGlyph *glyphFor(QChar c)
 
 int glyphWidth(const PixelGlyph &g) { return int(qstrlen(g.rows[0])); }
 
-void drawPixelText(QPainter &p, const QString &text, int top, int imageWidth, bool shadow)
+// Yellow letters over a black shadow one pixel down and right.
+void drawPixelText(QPainter &p, const QString &text, int top, int imageWidth)
 {
     int width = -1;
     for (QChar c : text)
         width += glyphWidth(*glyphFor(c)) + 1;
-    const int left = (imageWidth - width - (shadow ? 1 : 0)) / 2;
-    for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
+    const int left = (imageWidth - width - 1) / 2;
+    for (int pass = 0; pass < 2; ++pass) {
         const int offset = pass == 0 ? 1 : 0;
         const QColor colour = pass == 0 ? kOutline : kYellow;
         int x = left;
@@ -143,14 +144,14 @@ void drawIcon32(IconPainter &d, int size)
     d.fill(d.r(25, 15, 27, 16), kLed);
 
     if (!d.smooth) {
-        drawPixelText(d.p, QStringLiteral("Tabulino"), 25, size, true);
+        drawPixelText(d.p, QStringLiteral("Tabulino"), 25, size);
         return;
     }
     // Big images letter the name with the outline font, yellow with a dark edge.
     const QString name = QStringLiteral("Tabulino");
-    const QRawFont unitFont = loadFont(Face::SansBold, 100);
+    const QRawFont unitFont = loadBoldFont(100);
     const qreal pixelSize = qMin(7.2 * d.k, 100 * 29 * d.k / textWidth(unitFont, name));
-    const QRawFont font = loadFont(Face::SansBold, pixelSize);
+    const QRawFont font = loadBoldFont(pixelSize);
     const qreal width = textWidth(font, name);
     const QPainterPath path = textPath(font, name, QPointF((size - width) / 2, 30.2 * d.k));
     d.p.setPen(QPen(kOutline, d.k * 0.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -4,22 +4,10 @@
 
 namespace artwork {
 
-QString fontFile(Face face)
+QRawFont loadBoldFont(qreal pixelSize)
 {
-    switch (face) {
-    case Face::SansRegular:
-        return QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
-    case Face::SansBold:
-        return QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf");
-    case Face::DisplayBold:
-        return QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
-    }
-    return {};
-}
-
-QRawFont loadFont(Face face, qreal pixelSize)
-{
-    return QRawFont(fontFile(face), pixelSize, QFont::PreferNoHinting);
+    return QRawFont(QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"), pixelSize,
+                    QFont::PreferNoHinting);
 }
 
 namespace {

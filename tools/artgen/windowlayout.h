@@ -1,25 +1,16 @@
 #pragma once
 
-#include <QList>
 #include <QRect>
 #include <QString>
 
 namespace artwork {
 
-// The main window's controls as the pictures need them: places converted from twips
-// to pixels at 96 dpi, with the frame's children moved to window coordinates.
-struct WindowControl {
-    QString name;
-    QString kind;
-    QString caption;
-    QRect rect; // pixels, relative to the window's client area
-};
-
-inline constexpr int kTwipsPerPixel = 15;
+// The main window's size and the places of the controls the about picture marks, in
+// pixels relative to the client area (the designed twips at 96 dpi, the frame's
+// children moved to window coordinates).
 inline constexpr int kWindowWidth = 659;
 inline constexpr int kWindowHeight = 506;
 
-const QList<WindowControl> &windowControls();
 QRect controlRect(const QString &name); // empty for an unknown name
 
 } // namespace artwork

@@ -14,8 +14,66 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The example folder's place shows in the picture (the tree and the print list name
+// it), so it is fixed rather than a fresh temporary folder. /tmp is shared: the folder
+// is used only if this user made it, never through a symbolic link, and it is removed
+// however the program leaves.
+class ExampleFolder
+{
+public:
+    explicit ExampleFolder(const char *path) : m_path(path) {}
+    ~ExampleFolder()
+    {
+        if (m_made)
+            QDir(QFile::decodeName(m_path)).removeRecursively();
+    }
+    ExampleFolder(const ExampleFolder &) = delete;
+    ExampleFolder &operator=(const ExampleFolder &) = delete;
+
+    // Makes the folder afresh; false, with the reason on stderr, if the place is taken.
+    bool make()
+    {
+        struct stat st;
+        if (::lstat(m_path, &st) == 0) {
+            // lstat does not follow a link, so a link is never taken for a folder.
+            if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+                std::fprintf(stderr, "%s exists and is not a folder of this user; remove it first\n", m_path);
+                return false;
+            }
+            // Left over from an interrupted run of this user.
+            m_made = true;
+            if (!QDir(QFile::decodeName(m_path)).removeRecursively()) {
+                std::fprintf(stderr, "%s: cannot remove the previous example folder\n", m_path);
+                return false;
+            }
+        } else if (errno != ENOENT) {
+            std::fprintf(stderr, "%s: %s\n", m_path, std::strerror(errno));
+            return false;
+        }
+        // mkdir fails on anything already there, a link included, so nobody can slip
+        // one in between the check and here.
+        if (::mkdir(m_path, 0700) != 0) {
+            std::fprintf(stderr, "%s: %s\n", m_path, std::strerror(errno));
+            return false;
+        }
+        m_made = true;
+        return true;
+    }
+
+private:
+    const char *m_path;
+    bool m_made = false;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -29,19 +87,30 @@ int main(int argc, char **argv)
     const QString output = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
 
     // A fixed example folder, so the picture names the same folders every time.
-    const QString root = QStringLiteral("/tmp/utente");
-    QDir(root).removeRecursively();
+    constexpr char kRoot[] = "/tmp/utente";
+    ExampleFolder folder(kRoot);
+    if (!folder.make())
+        return 1;
+    const QString root = QString::fromLatin1(kRoot);
     const QString docs = root + QStringLiteral("/Documenti");
-    for (const char *sub : {"Fatture", "Lettere", "Ricevute"})
-        QDir().mkpath(docs + QLatin1Char('/') + QLatin1String(sub));
+    for (const char *sub : {"Fatture", "Lettere", "Ricevute"}) {
+        if (!QDir().mkpath(docs + QLatin1Char('/') + QLatin1String(sub))) {
+            std::fprintf(stderr, "%s: cannot create the example folders\n", qPrintable(docs));
+            return 1;
+        }
+    }
     for (const char *name : {"bilancio.ods", "elenco.txt", "lettera.odt", "preventivo.pdf", "promemoria.txt",
                              "ricevuta.pdf", "verbale.odt"}) {
         QFile f(docs + QLatin1Char('/') + QLatin1String(name));
-        if (!f.open(QIODevice::WriteOnly))
+        if (!f.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(f.fileName()), qPrintable(f.errorString()));
             return 1;
+        }
     }
-    if (::chdir(QFile::encodeName(root).constData()) != 0)
+    if (::chdir(QFile::encodeName(root).constData()) != 0) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(root), std::strerror(errno));
         return 1;
+    }
 
     Form1 form;
     form.Form_Load();
@@ -56,9 +125,12 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     const QImage shot = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QDir(root).removeRecursively();
-    if (shot.size() != QSize(659, 506) || !shot.save(output)) {
+    if (shot.size() != QSize(659, 506)) {
         std::fprintf(stderr, "could not render the window (%dx%d)\n", shot.width(), shot.height());
+        return 1;
+    }
+    if (!shot.save(output)) {
+        std::fprintf(stderr, "%s: cannot write the picture\n", qPrintable(output));
         return 1;
     }
     return 0;
