@@ -68,6 +68,11 @@ Destination defaultDestination()
 {
     const DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
     if (!dest) {
+        // Asked for the default alone, libcups says "not found" whether no printer is
+        // the default or no service answers; listing the destinations tells them apart.
+        cups_dest_t *all = nullptr;
+        const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &all);
+        cupsFreeDests(count, all);
         if (lastCallFailed() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
             throw tk::Error(QStringLiteral("Nessuna stampante predefinita: il servizio di stampa "
                                            "non risponde (%1).")
