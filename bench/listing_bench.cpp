@@ -2,6 +2,8 @@
 //  - a folder of N files read, sorted and shown in the file list;
 //  - a block of N names appended to the print list (one handler run);
 //  - the memory the program needs to hold that block.
+#include "benchutil.h"
+
 #include <printlist.h>
 
 #include <controls.h>
@@ -15,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,23 +24,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 double timeLs(const QString &folder)
 {
@@ -84,7 +68,7 @@ int main(int argc, char **argv)
     list.show();
     files.show();
     app.processEvents();
-    const long rssEmpty = statusKb("VmRSS:");
+    const long rssEmpty = bench::statusKiB("VmRSS");
 
     std::vector<double> ls, show, append;
     for (int r = 0; r < runs; ++r) {
@@ -104,9 +88,9 @@ int main(int argc, char **argv)
         append.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     app.processEvents();
-    const long rssBlock = statusKb("VmRSS:");
+    const long rssBlock = bench::statusKiB("VmRSS");
 
-    const double lsMs = median(ls), showMs = median(show), appendMs = median(append);
+    const double lsMs = bench::median(ls), showMs = bench::median(show), appendMs = bench::median(append);
     std::printf("folder of %d files, %d runs, medians\n", n, runs);
     std::printf("  ls -1                          %8.1f ms\n", lsMs);
     std::printf("  file list read, sorted, shown  %8.1f ms   ratio %.2fx ls -1 (goal <= 2x, aim 1x)\n", showMs,

@@ -1,12 +1,12 @@
 // Print layout speed: the PDF that goes to the print service for the longest
 // print list (32767 lines after the title, the empty line and the rule), laid
-// out by our code, against paps on the same lines at the same font size.
+// out by our code.
 //
 //   print_bench --write-lines FILE   writes the lines, one per text line
 //   print_bench --layout FILE        lays them out once (timed from outside)
 //   print_bench FILE [RUNS]          times our layout in this process (median)
-//                                    and paps as a process, and prints the ratio
-// bench/print_bench.sh runs all of it; see there.
+// bench/print_bench.sh runs all of it and times paps against --layout; see there.
+#include "benchutil.h"
 #include "pdflayout.h"
 
 #include "ui/toolkit/printer.h"
@@ -14,9 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 
-#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -81,37 +79,6 @@ tk::PrintDocument document(const QStringList &lines)
     return doc;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-long peakRssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-double papsMs(const QString &path)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess paps;
-    paps.setStandardOutputFile(QProcess::nullDevice());
-    paps.start(QStringLiteral("paps"), {QStringLiteral("--font=Liberation Sans 8"), path});
-    if (!paps.waitForFinished(120000) || paps.exitCode() != 0) {
-        std::fprintf(stderr, "paps failed: %s\n", paps.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -141,22 +108,17 @@ int main(int argc, char **argv)
     const int runs = args.size() > 2 ? qMax(1, args[2].toInt()) : 7;
     const tk::PrintDocument doc = document(readLines(path));
     const printing::PdfLayout layout;
-    std::vector<double> ours, paps;
+    std::vector<double> ours;
     qsizetype pdfBytes = 0;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
         pdfBytes = layout.render(doc).size();
         ours.push_back(double(timer.nsecsElapsed()) / 1e6);
-        paps.push_back(papsMs(path));
     }
-    const double oursMs = median(ours);
-    const double papsMedianMs = median(paps);
     std::printf("lines: %lld, PDF: %lld bytes, runs: %d\n", static_cast<long long>(doc.lines.size()),
                 static_cast<long long>(pdfBytes), runs);
-    std::printf("layout in process, median: %.1f ms\n", oursMs);
-    std::printf("paps process, median:      %.1f ms\n", papsMedianMs);
-    std::printf("ratio layout/paps:         %.2f (goal <= 0.50)\n", oursMs / papsMedianMs);
-    std::printf("peak RSS of this process:  %ld KB\n", peakRssKb());
+    std::printf("layout in process, median: %.1f ms\n", bench::median(ours));
+    std::printf("peak RSS of this process:  %ld KB\n", bench::statusKiB("VmHWM"));
     return 0;
 }

@@ -6,6 +6,7 @@
 # Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/lib.sh"
 build=${1:-${TABULINO_BUILD_DIR:-$root/build-tests}}
 runs=${2:-15}
 idle_ms=1000
@@ -21,33 +22,55 @@ probe=$build/bench/startup_probe
 work=$(mktemp -d)
 export TABULINO_X11_DIR=$work/x11
 trap 'bash "$root/scripts/xvfb.sh" stop >/dev/null || true; rm -rf -- "$work"' EXIT
-eval "$(bash "$root/scripts/xvfb.sh" start)"
+die() { echo "startup_bench.sh: $*" >&2; exit 1; }
+# Captured first: a failure inside eval's argument would pass unnoticed.
+x11_env=$(bash "$root/scripts/xvfb.sh" start) || die "the private X server did not start"
+eval "$x11_env"
 mkdir -m 700 "$work/runtime" "$work/start"
 export XDG_RUNTIME_DIR=$work/runtime
 # The program lists the folder it starts in: an empty one, the same for both.
 cd "$work/start"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-range() { sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo " .. " hi }'; }
+# start_ms PROGRAM: one start, its milliseconds to the window. The probe's errors show;
+# it silences the program's own messages.
+start_ms() {
+    local ms
+    ms=$("$probe" "$1") || die "no measurement of $1"
+    [[ $ms =~ ^[0-9]+(\.[0-9]+)?$ ]] || die "the probe printed \"$ms\" for $1"
+    echo "$ms"
+}
+
+# rest_kib PROGRAM: its VmRSS in KiB, its window shown and idle for idle_ms.
+rest_kib() {
+    local out kib
+    out=$("$probe" --rss-after "$idle_ms" "$1") || die "no memory measurement of $1"
+    read -r _ kib <<<"$out"
+    [[ ${kib:-} =~ ^[0-9]+$ ]] || die "no memory read for $1: the probe printed \"$out\""
+    echo "$kib"
+}
 
 # One start of each first, so both find the libraries and fonts in the page cache.
-"$probe" "$program" >/dev/null 2>&1
-"$probe" "$reference" >/dev/null 2>&1
-"$probe" "$text_reference" >/dev/null 2>&1
+start_ms "$program" >/dev/null
+start_ms "$reference" >/dev/null
+start_ms "$text_reference" >/dev/null
 
 # Alternating, so a change in the machine's load touches both alike.
 program_ms=() reference_ms=() text_ms=()
 for ((i = 0; i < runs; i++)); do
-    program_ms+=("$("$probe" "$program" 2>/dev/null)")
-    reference_ms+=("$("$probe" "$reference" 2>/dev/null)")
-    text_ms+=("$("$probe" "$text_reference" 2>/dev/null)")
+    # Plain assignments, so that set -e ends the run on a failed start.
+    ms=$(start_ms "$program")
+    program_ms+=("$ms")
+    ms=$(start_ms "$reference")
+    reference_ms+=("$ms")
+    ms=$(start_ms "$text_reference")
+    text_ms+=("$ms")
 done
 p=$(printf '%s\n' "${program_ms[@]}" | median)
 r=$(printf '%s\n' "${reference_ms[@]}" | median)
 t=$(printf '%s\n' "${text_ms[@]}" | median)
 
-read -r _ program_kib <<<"$("$probe" --rss-after "$idle_ms" "$program" 2>/dev/null)"
-read -r _ reference_kib <<<"$("$probe" --rss-after "$idle_ms" "$reference" 2>/dev/null)"
+program_kib=$(rest_kib "$program")
+reference_kib=$(rest_kib "$reference")
 
 echo "start-up to the window shown, median of $runs runs (min .. max):"
 printf '  Tabulino            %7.1f ms  (%s)\n' "$p" "$(printf '%s\n' "${program_ms[@]}" | range)"

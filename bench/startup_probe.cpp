@@ -1,7 +1,8 @@
 // Starts a program and measures the time until its first window is on the screen
 // (mapped and viewable), watching the X server's events rather than polling. With
 // --rss-after MS it then leaves the program idle that long and reads its resident
-// memory. The program is ended with SIGTERM afterwards.
+// memory. The program is ended with SIGTERM afterwards; its standard error goes to
+// /dev/null.
 //
 // Usage: startup_probe [--rss-after MS] PROGRAM [ARGS...]
 // Prints: <milliseconds to the window> [<VmRSS in KiB>]
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <poll.h>
@@ -93,9 +95,15 @@ int main(int argc, char *argv[])
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &rootMask);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // the mask is in place
 
+    // The program's own messages would bury the probe's; they go nowhere.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const auto start = Clock::now();
-    if (posix_spawn(&pid, argv[first], nullptr, nullptr, argv + first, environ) != 0)
+    const int spawned = posix_spawn(&pid, argv[first], &actions, nullptr, argv + first, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return fail("cannot start the program");
 
     std::vector<xcb_window_t> candidates;

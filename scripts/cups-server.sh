@@ -20,19 +20,20 @@ marker=$P/.tabulino-cups
 
 die() { echo "cups-server.sh: $*" >&2; exit 1; }
 
+. "$here/proc.sh"
+
 print_env() {
     printf 'export CUPS_SERVER=%q\n' "$sock"
     printf 'export TABULINO_CAPTURE_DIR=%q\n' "$P/out"
     printf 'export TABULINO_CUPS_QUEUE=%q\n' "$queue"
 }
 
+# Only our own cupsd, started with this folder's configuration.
 server_pid() {
-    local pid
-    [ -f "$P/cupsd.pid" ] || return 1
-    pid=$(cat "$P/cupsd.pid")
-    # Only our own cupsd, started with this folder's configuration.
-    [ -r "/proc/$pid/cmdline" ] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -qF "$P/root/cupsd.conf" || return 1
-    echo "$pid"
+    local conf
+    # The folder's name taken literally in the pattern.
+    conf=$(sed 's#[][\.*^$+?(){}|]#\\&#g' <<<"$P/root/cupsd.conf")
+    own_pid "$P/cupsd.pid" "$conf"
 }
 
 answers() {
@@ -40,15 +41,8 @@ answers() {
 }
 
 stop() {
-    local pid i
-    if pid=$(server_pid); then
-        kill -TERM "$pid" 2>/dev/null || true
-        for ((i = 0; i < 100; i++)); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null || true
-    fi
+    local pid
+    if pid=$(server_pid); then end_process "$pid" 100; fi
     if [ -e "$P" ]; then
         [ -f "$marker" ] || die "$P is not a folder of this script; not removing it"
         rm -rf -- "$P"
@@ -127,7 +121,7 @@ launch() {
     echo $! >"$P/cupsd.pid"
     for ((i = 0; i < 300; i++)); do
         answers && return
-        kill -0 "$(cat "$P/cupsd.pid")" 2>/dev/null ||
+        alive "$(cat "$P/cupsd.pid")" ||
             die "cupsd stopped: $(tail -n 20 "$P/log/error_log" "$P/log/cupsd.out" 2>/dev/null)"
         sleep 0.1
     done

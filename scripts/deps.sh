@@ -6,13 +6,13 @@ what=${1:-run}
 
 run_pkgs=(g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-translations-l10n libcups2-dev libicu-dev libxcb1-dev libfontconfig-dev
-  fonts-liberation fonts-dejavu-core)
-test_pkgs=(cups cups-client cups-bsd poppler-utils paps
-  xvfb xauth openbox x11-utils xdotool imagemagick
-  libgif-dev libjpeg62-turbo-dev libbenchmark-dev
-  desktop-file-utils appstream hyperfine time procps)
-# Printing: control pictures for control characters left in a printed line.
-run_pkgs+=(fonts-symbola)
+  fonts-liberation fonts-dejavu-core
+  # Printing: control pictures for control characters left in a printed line.
+  fonts-symbola)
+test_pkgs=(cups cups-client poppler-utils paps
+  xvfb openbox x11-utils xdotool imagemagick
+  libgif-dev libjpeg62-turbo-dev
+  desktop-file-utils appstream time)
 
 pkgs=("${run_pkgs[@]}")
 [ "$what" = test ] && pkgs+=("${test_pkgs[@]}")

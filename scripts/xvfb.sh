@@ -21,14 +21,7 @@ wait_wm=100
 
 die() { echo "xvfb.sh: $*" >&2; exit 1; }
 
-# The pid kept in $D/<name>.pid, if that process is still the one we started.
-own_pid() {
-    local name=$1 pattern=$2 pid
-    [ -f "$D/$name.pid" ] || return 1
-    pid=$(cat "$D/$name.pid")
-    [ -r "/proc/$pid/cmdline" ] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -qE "$pattern" || return 1
-    echo "$pid"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/proc.sh"
 
 current_display() { cat "$D/display" 2>/dev/null; }
 
@@ -44,42 +37,35 @@ wm_answers() {
 
 print_env() {
     printf 'export DISPLAY=%q\n' "$(current_display)"
-    # Nothing of the user's session may leak into the tests.
-    printf 'unset WAYLAND_DISPLAY XAUTHORITY\n'
+    # Nothing of the user's session may leak into the tests, nor change the program's
+    # look or placement.
+    printf 'unset WAYLAND_DISPLAY XAUTHORITY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_STYLE_OVERRIDE\n'
 }
 
 running() {
     local d
     d=$(current_display) || return 1
-    own_pid xvfb "^Xvfb $d " >/dev/null && own_pid openbox '^openbox ' >/dev/null &&
+    own_pid "$D/xvfb.pid" "^Xvfb $d " >/dev/null && own_pid "$D/openbox.pid" '^openbox ' >/dev/null &&
         server_answers "$d" && wm_answers "$d"
-}
-
-# A process that has ended may stay a zombie for a while: its parent is init.
-alive() {
-    local state
-    state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) && [ "$state" != Z ]
-}
-
-end_process() {
-    local pid=$1 i
-    kill -TERM "$pid" 2>/dev/null || return 0
-    for ((i = 0; i < 50; i++)); do
-        alive "$pid" || return 0
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
 }
 
 stop() {
     local pid d
     d=$(current_display) || true
-    if pid=$(own_pid openbox '^openbox '); then end_process "$pid"; fi
-    if [ -n "$d" ] && pid=$(own_pid xvfb "^Xvfb $d "); then end_process "$pid"; fi
+    if pid=$(own_pid "$D/openbox.pid" '^openbox '); then end_process "$pid"; fi
+    if [ -n "$d" ] && pid=$(own_pid "$D/xvfb.pid" "^Xvfb $d "); then end_process "$pid"; fi
     if [ -e "$D" ]; then
         [ -f "$marker" ] || die "$D is not a folder of this script; not removing it"
         rm -rf -- "$D"
     fi
+}
+
+# holds_display N PID: that process is alive and the X lock of display :N holds its pid.
+holds_display() {
+    local lock
+    alive "$2" || return 1
+    { read -r lock <"/tmp/.X$1-lock"; } 2>/dev/null || return 1
+    [ "$lock" = "$2" ]
 }
 
 # Starts Xvfb on display :$1; fails if that display is taken or the server does not come up.
@@ -94,7 +80,9 @@ try_display() {
     for ((i = 0; i < wait_server; i++)); do
         # Lost a race for the display to another server: its Xvfb has ended.
         alive "$pid" || return 1
-        if server_answers ":$n"; then
+        # Another server may answer on the display before ours gives up: only ours
+        # holds the lock.
+        if server_answers ":$n" && holds_display "$n" "$pid"; then
             echo ":$n" >"$D/display"
             return 0
         fi

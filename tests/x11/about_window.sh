@@ -3,9 +3,8 @@
 # the program ends only when neither window is left.
 . "$(dirname "$0")/lib.sh"
 
-# Glyph labels of the main window, at the glyphs' centres.
+# The "?" label of the main window, at its glyph's centre (close_label: lib.sh).
 about_label=(196 8)
-close_label=(621 8)
 # A point of the main window's bare surface, left of the font box's frame.
 surface=(5 480)
 
@@ -79,11 +78,6 @@ close_box() {
     pointer_to $((gx + gw + fr - 1 - ft / 2)) $((gy - ft / 2)) && xdotool click 1
 }
 check "the close box of the about window can be clicked" close_box
-check "closing the last window ends the program" eventually program_ended
-if program_ended; then
-    status=0
-    wait "$app_pid" || status=$?
-    check "with exit status 0" [ "$status" -eq 0 ]
-fi
+check_ends_cleanly "closing the last window ends the program"
 
 finish

@@ -16,19 +16,28 @@ scratch=$(mktemp -d)
 rm -f "$PWD/$test_name"-*.png
 : >"$app_log"
 
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/proc.sh"
+
+# The program runs in a process group of its own (start_program): all of it is ended,
+# whatever it started too, such as the build of scripts/run.sh.
 cleanup() {
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-        kill -TERM "$app_pid" 2>/dev/null || true
+    local i
+    if [ -n "$app_pid" ]; then
+        kill -TERM -- "-$app_pid" 2>/dev/null || true
+        for ((i = 0; i < 50; i++)); do
+            alive "$app_pid" || break
+            sleep 0.1
+        done
+        kill -KILL -- "-$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
     fi
     rm -rf -- "$scratch"
 }
 trap cleanup EXIT
 
+# Its output also clears what of a desktop session could change the program's look.
 x11_env=$(bash "$TABULINO_XVFB_SCRIPT" env) || { echo "no private X server" >&2; exit 1; }
 eval "$x11_env"
-# Nothing of a desktop session may change the program's look or placement.
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_STYLE_OVERRIDE
 export LC_ALL=C.UTF-8
 export XDG_RUNTIME_DIR=$scratch
 screen_w=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
@@ -88,20 +97,33 @@ eventually() {
 # --- the program ---------------------------------------------------------------
 
 # start_program <folder> [command...]: starts the program (default: $TABULINO) in
-# that folder, as a user starting it from there.
+# that folder, as a user starting it from there. It leads a new session and process
+# group: the background subshell is no group leader, so setsid makes it one and execs
+# in place, and app_pid is both the program's pid and its group's id.
 start_program() {
     local folder=$1
     shift
     [ $# -gt 0 ] || set -- "$TABULINO"
-    (cd "$folder" && exec "$@") >>"$app_log" 2>&1 &
+    (cd "$folder" && exec setsid "$@") >>"$app_log" 2>&1 &
     app_pid=$!
 }
 
-program_ended() {
-    [ ! -e "/proc/$app_pid" ] || [ "$(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null)" = Z ]
-}
+program_ended() { ! alive "$app_pid"; }
 
 program_running() { ! program_ended; }
+
+# check_ends_cleanly <what>: the program ends (reported as <what>) with exit status 0.
+check_ends_cleanly() {
+    local status=0
+    check "$1" eventually program_ended
+    if program_ended; then
+        wait "$app_pid" || status=$?
+        check "with exit status 0" [ "$status" -eq 0 ]
+    fi
+}
+
+# The close label "x" of the main window, at its glyph's centre.
+close_label=(621 8)
 
 # --- windows -----------------------------------------------------------------------
 

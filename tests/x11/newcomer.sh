@@ -16,7 +16,6 @@ title_box=(412 356)
 size_box=(84 439)
 font_arrow=(161 466)          # the drop-down arrow at the font box's right end
 print_button=(144 440)        # "Stampa"
-close_label=(621 8)
 
 folder=$(fixture_folder)
 mkdir "$folder/documenti"
@@ -152,11 +151,6 @@ check "the same document again" same_text "$job"
 check "in Times New Roman's metric twin, Liberation Serif" uses_font "$job" LiberationSerif
 
 click_in "$main" "${close_label[@]}"
-check "\"x\" ends the program" eventually program_ended
-if program_ended; then
-    status=0
-    wait "$app_pid" || status=$?
-    check "with exit status 0" [ "$status" -eq 0 ]
-fi
+check_ends_cleanly "\"x\" ends the program"
 
 finish
