@@ -1,11 +1,17 @@
 #pragma once
 
 // Folders on disk for the tests, built with raw POSIX calls so that names are
-// exactly the bytes given (Qt would re-encode them).
+// exactly the bytes given (Qt would re-encode them), and message boxes answered
+// in the user's place.
+#include <msgbox.h>
+
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +49,42 @@ struct Folder
         for (const QByteArray &n : names)
             makeFolder(*this / n);
     }
+};
+
+// The current folder while it lives, holding the given files: windows list the
+// current folder when they load. "/" is current again afterwards.
+struct CurrentFolder : Folder
+{
+    explicit CurrentFolder(const QList<QByteArray> &names)
+    {
+        files(names);
+        if (::chdir(path.constData()) != 0)
+            QTest::qFail("cannot enter the test folder", __FILE__, __LINE__);
+    }
+    ~CurrentFolder()
+    {
+        if (::chdir("/") != 0)
+            qWarning("cannot leave the test folder");
+    }
+};
+
+// Answers every message box in the user's place and keeps what each one said: a
+// Yes/No question gets `answer`, any other box OK.
+struct MessageBoxes
+{
+    QList<tk::MsgBoxCall> shown;
+    int answer = tk::vbYes;
+
+    MessageBoxes()
+    {
+        tk::setMsgBoxHook([this](const tk::MsgBoxCall &c) -> std::optional<int> {
+            shown << c;
+            return c.style == tk::vbYesNo ? answer : int(tk::vbOK);
+        });
+    }
+    ~MessageBoxes() { tk::setMsgBoxHook({}); }
+    MessageBoxes(const MessageBoxes &) = delete;
+    MessageBoxes &operator=(const MessageBoxes &) = delete;
 };
 
 // Runs `f` as an unprivileged user when the tests run as root, so that permission

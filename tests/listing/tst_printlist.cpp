@@ -29,7 +29,7 @@ public:
     }
 };
 
-// The controls the print list handlers work on, at the folder `start`.
+// The controls the print list handlers work on; the tree opens at the current folder.
 struct Controls
 {
     tk::CommandButton print{QStringLiteral("Stampa"), nullptr};
@@ -59,7 +59,6 @@ class TestPrintList : public QObject
 {
     Q_OBJECT
     QStringList messages;
-    QByteArray startFolder;
 
 private slots:
     void initTestCase()

@@ -5,11 +5,17 @@
 #include "ui/toolkit/printer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace printserver {
+
+// The rule under a printed list's title and the line that opens each folder's block.
+inline const QString Rule(42, QLatin1Char('#'));
+inline const QString Separator(70, QLatin1Char('-'));
 
 // Where the default queue writes every job it accepts, as "job-<id>".
 inline QString captureDir()
@@ -22,16 +28,27 @@ inline QString queue()
     return qEnvironmentVariable("TABULINO_CUPS_QUEUE");
 }
 
-// Everything the queue wrote, a job still being written (".job-<id>.part") too.
-inline QStringList capturedFiles()
-{
-    return QDir(captureDir()).entryList(QDir::Files | QDir::Hidden);
-}
-
-// Only the jobs written to the end.
+// The jobs written to the end, by name ("job-<id>"), sorted.
 inline QStringList completedJobs()
 {
-    return QDir(captureDir()).entryList({QStringLiteral("job-*")}, QDir::Files);
+    return QDir(captureDir()).entryList({QStringLiteral("job-*")}, QDir::Files, QDir::Name);
+}
+
+// Those of completedJobs() not in `before`, an earlier listing.
+inline QStringList jobsSince(const QStringList &before)
+{
+    QStringList since;
+    for (const QString &job : completedJobs())
+        if (!before.contains(job))
+            since.append(job);
+    return since;
+}
+
+// The file of job `id` once the queue has written it to the end; "" if it never comes.
+inline QString waitForJob(int id)
+{
+    const QString file = QDir(captureDir()).filePath(QStringLiteral("job-%1").arg(id));
+    return QTest::qWaitFor([&] { return QFileInfo::exists(file); }, 60000) ? file : QString();
 }
 
 // Runs a command against the private server (it inherits CUPS_SERVER).

@@ -10,22 +10,17 @@
 
 #include "ui/toolkit/error.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 
 #include <cups/cups.h>
 
 #include <functional>
+#include <optional>
 
 using printing::CupsBackend;
 using namespace printserver;
 
 namespace {
-
-const QString Rule(42, QLatin1Char('#'));
-const QString Separator(70, QLatin1Char('-'));
 
 // Puts the server back as the other tests expect it, however the test ends.
 class Restore
@@ -49,37 +44,48 @@ private:
 
 struct Job
 {
-    bool exists = false;
+    int id = 0;
     ipp_jstate_t state = IPP_JSTATE_PENDING;
     QString title;
 };
 
-QList<Job> allJobs(int onlyId = 0)
+// Every job the server knows, finished ones too; none when it does not answer.
+QList<Job> allJobs()
 {
     cups_job_t *jobs = nullptr;
     const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
     QList<Job> result;
     for (int i = 0; i < count; ++i)
-        if (onlyId == 0 || jobs[i].id == onlyId)
-            result.append(Job{true, jobs[i].state, QString::fromUtf8(jobs[i].title)});
+        result.append(Job{jobs[i].id, jobs[i].state, QString::fromUtf8(jobs[i].title)});
     cupsFreeJobs(count, jobs);
     return result;
 }
 
-Job job(int id)
+// The server numbers jobs upwards: those above this id came after it was read, and
+// jobs of earlier tests (or of an earlier run on a server left running) do not count.
+int highestJobId()
 {
-    const QList<Job> found = allJobs(id);
-    return found.isEmpty() ? Job{} : found.first();
+    int highest = 0;
+    for (const Job &j : allJobs())
+        highest = qMax(highest, j.id);
+    return highest;
 }
 
-QString capturedFile(int job)
+QList<Job> jobsAfter(int id)
 {
-    return QDir(captureDir()).filePath(QStringLiteral("job-%1").arg(job));
+    QList<Job> result;
+    for (const Job &j : allJobs())
+        if (j.id > id)
+            result.append(j);
+    return result;
 }
 
-bool waitForCapture(int job)
+std::optional<Job> job(int id)
 {
-    return QTest::qWaitFor([&] { return QFileInfo::exists(capturedFile(job)); }, 60000);
+    for (const Job &j : allJobs())
+        if (j.id == id)
+            return j;
+    return std::nullopt;
 }
 
 int linesPerPage(const QString &font, float size)
@@ -127,6 +133,7 @@ void TestCupsBackend::initTestCase()
 
 void TestCupsBackend::printAndReadBack(const tk::PrintDocument &doc, const QStringList &expected)
 {
+    const int lastBefore = highestJobId();
     CupsBackend backend;
     try {
         backend.checkReady();
@@ -135,10 +142,14 @@ void TestCupsBackend::printAndReadBack(const tk::PrintDocument &doc, const QStri
         QFAIL(e.what());
     }
     const int id = backend.lastJobId();
-    QVERIFY(id > 0);
-    QCOMPARE(job(id).title, QStringLiteral("Tabulino"));
-    QVERIFY2(waitForCapture(id), "the job never reached the printer");
-    const QString pdf = capturedFile(id);
+    QVERIFY(id > lastBefore);
+    const std::optional<Job> submitted = job(id);
+    QVERIFY(submitted);
+    QCOMPARE(submitted->title, QStringLiteral("Tabulino"));
+    const QString pdf = waitForJob(id);
+    QVERIFY2(!pdf.isEmpty(), "the job never reached the printer");
+    // The raw queue names no default media, so the page is the program's own A4.
+    QCOMPARE(pdfreader::pageSize(pdf), QSizeF(595, 842));
     const int perPage = linesPerPage(doc.fontName, doc.fontSize);
     QCOMPARE(pdfreader::pageCount(pdf), qMax(1, int((expected.size() + perPage - 1) / perPage)));
     QCOMPARE(pdfreader::pages(pdf), pdfreader::expectedPages(expected, perPage));
@@ -203,7 +214,7 @@ void TestCupsBackend::faults_data()
         << Failure::OnSubmit
         << QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» non accetta lavori (").arg(q);
     QTest::newRow("la coda è in pausa")
-        << QStringLiteral("cupsdisable %1").arg(q) << QStringLiteral("cancel -a %1; cupsenable %1").arg(q)
+        << QStringLiteral("cupsdisable %1").arg(q) << QStringLiteral("cupsenable %1").arg(q)
         << Failure::None << QString();
     QTest::newRow("nessuna stampante predefinita")
         << QStringLiteral("lpadmin -p tabulino-spare -v capture:/nonexistent -m raw 2>/dev/null"
@@ -225,11 +236,14 @@ void TestCupsBackend::faults()
 
     const tk::PrintDocument doc = document({QStringLiteral("Prova"), QString(), Rule});
     CupsBackend backend;
+    QStringList before;
+    int held = 0;
     {
-        const int jobsBefore = int(allJobs().size());
-        const QStringList filesBefore = capturedFiles();
+        const int lastBefore = highestJobId();
         Restore restorer(restore);
         QVERIFY2(shell(setUp), qPrintable(setUp));
+        // Read with the fault in place: stopping the service empties the capture folder.
+        before = completedJobs();
 
         QString error;
         try {
@@ -241,32 +255,40 @@ void TestCupsBackend::faults()
             error = e.message();
         }
         if (failure == Failure::None) {
-            // Accepted and held: the job waits in the queue and nothing is printed yet.
-            QVERIFY(backend.lastJobId() > 0);
-            const Job held = job(backend.lastJobId());
-            QVERIFY(held.exists);
-            QVERIFY2(held.state == IPP_JSTATE_PENDING || held.state == IPP_JSTATE_HELD,
-                     qPrintable(QStringLiteral("job state %1").arg(int(held.state))));
-            QVERIFY(!QFileInfo::exists(capturedFile(backend.lastJobId())));
+            // Accepted and waiting in the stopped queue.
+            held = backend.lastJobId();
+            QVERIFY(held > lastBefore);
+            const std::optional<Job> waiting = job(held);
+            QVERIFY(waiting);
+            QVERIFY2(waiting->state == IPP_JSTATE_PENDING || waiting->state == IPP_JSTATE_HELD,
+                     qPrintable(QStringLiteral("job state %1").arg(int(waiting->state))));
         } else {
             QVERIFY2(error.startsWith(message), qPrintable(error));
             QCOMPARE(backend.lastJobId(), 0);
-            if (failure == Failure::OnSubmit) {
-                // Refused before any job existed, so nothing can print later.
-                QCOMPARE(int(allJobs().size()), jobsBefore);
-                QCOMPARE(capturedFiles(), filesBefore);
-            }
+            // Stopped before any job existed, so nothing can print later.
+            QVERIFY(jobsAfter(lastBefore).isEmpty());
         }
     }
 
-    // Back to normal, the same backend prints again (also after a restarted service).
+    // Back to normal: the waiting job prints, so it was held and not lost ...
+    if (held)
+        QVERIFY2(!waitForJob(held).isEmpty(), "the held job never printed");
+    // ... and the same backend prints again (also after a restarted service).
     try {
         backend.checkReady();
         backend.submit(doc);
     } catch (const tk::Error &e) {
         QFAIL(e.what());
     }
-    QVERIFY(waitForCapture(backend.lastJobId()));
+    const int next = backend.lastJobId();
+    QVERIFY(!waitForJob(next).isEmpty());
+    // The queue prints in order: with the next job written, nothing of the failed
+    // attempt is still to come.
+    QStringList expected{QStringLiteral("job-%1").arg(next)};
+    if (held)
+        expected.append(QStringLiteral("job-%1").arg(held));
+    expected.sort();
+    QCOMPARE(jobsSince(before), expected);
 }
 
 void TestCupsBackend::cancelsUnfinishedJob()
@@ -284,6 +306,7 @@ void TestCupsBackend::cancelsUnfinishedJob()
     QStringList lines;
     for (int i = 0; i < 3000; ++i)
         lines.append(QStringLiteral("documento_%1.pdf").arg(i));
+    const int lastBefore = highestJobId(); // the server may be left from an earlier run
     CupsBackend backend;
     QString error;
     try {
@@ -297,7 +320,7 @@ void TestCupsBackend::cancelsUnfinishedJob()
              qPrintable(error));
     QVERIFY(error.endsWith(QStringLiteral("il lavoro è stato annullato.")));
     QCOMPARE(backend.lastJobId(), 0);
-    const QList<Job> jobs = allJobs();
+    const QList<Job> jobs = jobsAfter(lastBefore);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(jobs[0].state, IPP_JSTATE_CANCELED);
 }

@@ -16,13 +16,33 @@
 
 using namespace printserver;
 
+namespace {
+
+bool loaded(const QByteArray &library)
+{
+    void *handle = dlopen(library.constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle); // NOLOAD still counts a reference
+    return handle != nullptr;
+}
+
+QString realModuleDir()
+{
+    return QStringLiteral(TABULINO_MODULE_BUILD_DIR);
+}
+
+} // namespace
+
 class TestCupsLoader : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
+    // Before any slot that loads the real module: the loader keeps a module once
+    // loaded, and a broken one would then never be tried.
     void brokenModule_data();
     void brokenModule();
+    // These load the real module themselves, in any order.
     void realModule();
     void errorsCrossTheModule();
     void libcupsOnlyAfterFirstUse();
@@ -36,6 +56,8 @@ void TestCupsLoader::initTestCase()
     QVERIFY2(!qEnvironmentVariable("CUPS_SERVER").isEmpty() && !queue().isEmpty(),
              "run through ctest, whose \"cups\" fixture starts the private print server");
     QVERIFY(m_scratch.isValid());
+    // This test program links no libcups of its own.
+    QVERIFY(!loaded("libcups.so.2"));
 }
 
 void TestCupsLoader::brokenModule_data()
@@ -52,6 +74,8 @@ void TestCupsLoader::brokenModule()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, text);
+    QVERIFY2(!loaded(QFile::encodeName(QDir(realModuleDir()).filePath(QStringLiteral("tabulino-cups.so")))),
+             "the real module is already loaded: run this before the slots that load it");
     const QString dir = m_scratch.filePath(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(QDir().mkpath(dir));
     const QString target = QDir(dir).filePath(QStringLiteral("tabulino-cups.so"));
@@ -77,15 +101,14 @@ void TestCupsLoader::brokenModule()
 
 void TestCupsLoader::realModule()
 {
-    printing::setCupsModuleDir(QStringLiteral(TABULINO_MODULE_BUILD_DIR));
+    printing::setCupsModuleDir(realModuleDir());
     try {
         const printing::Destination d = printing::defaultDestination();
         QCOMPARE(d.name, queue());
         const QByteArray pdf("%PDF-1.4\n%%EOF\n");
-        const QStringList before = completedJobs();
         const int id = printing::submitPdf(d.name, pdf, QStringLiteral("Tabulino"));
         QVERIFY(id > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(completedJobs().contains(QStringLiteral("job-%1").arg(id)), 60000);
+        QVERIFY2(!waitForJob(id).isEmpty(), "the job never reached the printer");
     } catch (const tk::Error &e) {
         QFAIL(e.what());
     }
@@ -93,6 +116,7 @@ void TestCupsLoader::realModule()
 
 void TestCupsLoader::errorsCrossTheModule()
 {
+    printing::setCupsModuleDir(realModuleDir());
     try {
         printing::submitPdf(QStringLiteral("coda-inesistente"), QByteArray("%PDF-1.4\n"), QStringLiteral("Tabulino"));
         QFAIL("a job for a queue that does not exist was accepted");
@@ -104,8 +128,14 @@ void TestCupsLoader::errorsCrossTheModule()
 
 void TestCupsLoader::libcupsOnlyAfterFirstUse()
 {
-    // This test program links no libcups of its own: the module brought it in.
-    QVERIFY(dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD) != nullptr);
+    printing::setCupsModuleDir(realModuleDir());
+    try {
+        printing::defaultDestination();
+    } catch (const tk::Error &e) {
+        QFAIL(e.what());
+    }
+    // Not loaded at the start (initTestCase): the module brought it in.
+    QVERIFY(loaded("libcups.so.2"));
 }
 
 QTEST_GUILESS_MAIN(TestCupsLoader)

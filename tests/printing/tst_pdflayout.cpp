@@ -13,6 +13,8 @@
 
 using printing::PdfLayout;
 using printserver::document;
+using printserver::Rule;
+using printserver::Separator;
 
 namespace {
 
@@ -46,9 +48,6 @@ QStringList numberedLines(int count)
         lines.append(QStringLiteral("Riga %1").arg(i)); // fits the page even at 99 points
     return lines;
 }
-
-const QString Rule(42, QLatin1Char('#'));
-const QString Separator(70, QLatin1Char('-'));
 
 } // namespace
 
@@ -203,13 +202,12 @@ void TestPdfLayout::fonts_data()
     QTest::addColumn<QString>("font");
     QTest::addColumn<QString>("embedded");
 
-    const QString sans = fontconfigChoice(QStringLiteral("sans-serif"));
     QTest::newRow("Arial") << "Arial" << "LiberationSans";
     QTest::newRow("Times New Roman") << "Times New Roman" << "LiberationSerif";
-    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << sans;
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "LiberationSans";
     QTest::newRow("nessun nome") << "" << "LiberationSans";
     QTest::newRow("solo spazi") << "  " << "LiberationSans";
-    QTest::newRow("nome sconosciuto") << "Carattere Inesistente" << sans;
+    QTest::newRow("nome sconosciuto") << "Carattere Inesistente" << fontconfigChoice(QStringLiteral("sans-serif"));
 }
 
 void TestPdfLayout::fonts()

@@ -402,32 +402,58 @@ void TestControls::realMessageBoxes()
     QFETCH(int, icon);
     QFETCH(int, pressEnter);
     QFETCH(int, pressEscape);
-    auto saved = tk::setMsgBoxHook({});
+    // Real boxes here; the recording hook is back however the test ends.
+    struct RealBoxes
+    {
+        tk::MsgBoxHook saved = tk::setMsgBoxHook({});
+        ~RealBoxes() { tk::setMsgBoxHook(std::move(saved)); }
+    } realBoxes;
     for (const auto &[key, expected] : {std::pair{Qt::Key_Return, pressEnter}, std::pair{Qt::Key_Escape, pressEscape}}) {
-        bool checked = false;
-        QTimer::singleShot(0, this, [&, key = key] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            QCOMPARE(box->windowTitle(), QStringLiteral("Tabulino"));
-            QCOMPARE(box->text(), QStringLiteral("Avvio la stampa su stampante predefinita"));
-            QStringList texts;
+        // Recorded and answered while open, compared after: a check failing while
+        // the box is open would return before the key and leave the box waiting.
+        struct Shown
+        {
+            bool modal = false;
+            bool closedByKey = false;
+            QString title, text, defaultButton;
+            QStringList buttons;
+            int icon = -1;
+        } shown;
+        QObject scope; // no answer left pending if no box shows
+        QTimer::singleShot(0, &scope, [&shown, key = key] {
+            QMessageBox *box = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+                    box = b;
+            if (!box)
+                return;
+            shown.modal = box == QApplication::activeModalWidget();
+            shown.title = box->windowTitle();
+            shown.text = box->text();
             for (QAbstractButton *b : box->buttons())
-                texts << b->text();
-            texts.sort();
-            QStringList want = buttons;
-            want.sort();
-            QCOMPARE(texts, want);
-            QCOMPARE(box->defaultButton()->text(), defaultButton);
-            QCOMPARE(int(box->icon()), icon);
-            checked = true;
+                shown.buttons << b->text();
+            shown.buttons.sort();
+            if (box->defaultButton())
+                shown.defaultButton = box->defaultButton()->text();
+            shown.icon = int(box->icon());
             QTest::keyClick(box, key);
+            shown.closedByKey = !box->isVisible();
+            if (!shown.closedByKey)
+                box->done(0);
         });
         const int answer = tk::MsgBox(QStringLiteral("Avvio la stampa su stampante predefinita"), style,
                                       QStringLiteral("Tabulino"));
-        QVERIFY(checked);
+        QVERIFY2(shown.modal, "no modal message box showed");
+        QVERIFY(shown.closedByKey);
+        QCOMPARE(shown.title, QStringLiteral("Tabulino"));
+        QCOMPARE(shown.text, QStringLiteral("Avvio la stampa su stampante predefinita"));
+        QStringList want = buttons;
+        want.sort();
+        QCOMPARE(shown.buttons, want);
+        QCOMPARE(shown.defaultButton, defaultButton);
+        QCOMPARE(shown.icon, icon);
         QCOMPARE(answer, expected);
     }
-    tk::setMsgBoxHook(saved);
 }
 
 QTEST_MAIN(TestControls)

@@ -2,6 +2,7 @@
 
 #include <app.h>
 #include <form1.h>
+#include <identity.h>
 #include <pictures.h>
 
 #include <controls.h>
@@ -15,7 +16,8 @@
 #include <QApplication>
 #include <QImageReader>
 #include <QTest>
-#include <unistd.h>
+
+#include <memory>
 
 namespace {
 
@@ -38,10 +40,9 @@ QRect geometryOf(double l, double t, double w, double h)
 class TestForm1 : public QObject
 {
     Q_OBJECT
-    fixture::Folder *folder = nullptr;
+    std::unique_ptr<fixture::CurrentFolder> folder;
     Form1 *form = nullptr;
-    QList<tk::MsgBoxCall> boxes;
-    int answer = tk::vbYes;
+    fixture::MessageBoxes boxes;
     QList<tk::PrintDocument> submitted;
     int printerOperations = 0;
 
@@ -57,29 +58,23 @@ private slots:
     void initTestCase()
     {
         app::configure(*qApp);
-        tk::setMsgBoxHook([this](const tk::MsgBoxCall &c) -> std::optional<int> {
-            boxes << c;
-            return c.style == tk::vbYesNo ? answer : int(tk::vbOK);
-        });
         tk::Printer::setBackend(std::make_unique<Recorder>(&submitted, &printerOperations));
     }
     void init()
     {
-        folder = new fixture::Folder;
-        folder->files({"b.txt", "a.txt"});
-        QVERIFY(::chdir(folder->path.constData()) == 0);
+        folder = std::make_unique<fixture::CurrentFolder>(QList<QByteArray>{"b.txt", "a.txt"});
         form = new Form1;
         form->Form_Load();
-        boxes.clear();
+        boxes.shown.clear();
+        boxes.answer = tk::vbYes;
         submitted.clear();
         printerOperations = 0;
-        answer = tk::vbYes;
     }
     void cleanup()
     {
         delete form;
-        QVERIFY(::chdir("/") == 0);
-        delete folder;
+        form = nullptr;
+        folder.reset();
     }
 
     void layout_data();
@@ -105,6 +100,7 @@ private slots:
     void printDocument();
     void printSizeNotANumber();
     void printEmptyTitleAndList();
+    void printLongestList();
 };
 
 void TestForm1::layout_data()
@@ -141,7 +137,7 @@ void TestForm1::layout_data()
     row("Command4", "Form1", geometryOf(240, 5640, 2535, 255), "Aggiungi alla lista >>>", ms, 8.25, false, "", true);
     row("Dir1", "Form1", geometryOf(240, 1080, 2535, 3015), "", ms, 8.25, false, "", true);
     row("Label7", "Form1", geometryOf(2880, 0, 255, 255), "?", ms, 12, true, "", true);
-    row("Image1", "Form1", geometryOf(240, 120, 2250, 1050), "", ms, 8.25, false, "© 2026 gli autori di Tabulino", true);
+    row("Image1", "Form1", geometryOf(240, 120, 2250, 1050), "", ms, 8.25, false, identity::creditLine, true);
     row("Label6", "Form1", geometryOf(9000, -15, 255, 615), "=", "Arial", 12, true, "", false);
     row("Label5", "Form1", geometryOf(2280, 5280, 615, 375), "Titolo :", ms, 8.25, false, "", false);
     row("Label4", "Form1", geometryOf(8760, -120, 255, 615), "-", "Arial", 24, false, "Riduci a icona", true);
@@ -214,9 +210,9 @@ void TestForm1::colours()
 
 void TestForm1::programIdentity()
 {
-    QCOMPARE(QApplication::applicationName(), QStringLiteral("Tabulino"));
-    QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.00"));
-    QCOMPARE(QApplication::organizationName(), QStringLiteral("nessuna"));
+    QCOMPARE(QApplication::applicationName(), QString::fromUtf8(identity::appName));
+    QCOMPARE(QApplication::applicationVersion(), QString::fromUtf8(identity::version));
+    QCOMPARE(QApplication::organizationName(), QString::fromUtf8(identity::organisation));
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
 }
 
@@ -376,7 +372,7 @@ void TestForm1::sizeLeavesHeight()
     form->Command4->setFocus(Qt::TabFocusReason); // leaving the box
     QCOMPARE(form->List1->FontSize(), points);
     QCOMPARE(form->List1->Height(), height);
-    QCOMPARE(boxes.size(), fails ? 1 : 0);
+    QCOMPARE(boxes.shown.size(), fails ? 1 : 0);
 }
 
 void TestForm1::typedFontNameOnlyReachesPrinter()
@@ -414,13 +410,13 @@ void TestForm1::titleErasedOnEachEntry()
 
 void TestForm1::printAnsweredNo()
 {
-    answer = tk::vbNo;
+    boxes.answer = tk::vbNo;
     QTest::mouseClick(form->Command4, Qt::LeftButton);
     QTest::mouseClick(form->Command2, Qt::LeftButton);
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].prompt, QStringLiteral("Avvio la stampa su stampante predefinita"));
-    QCOMPARE(boxes[0].title, QStringLiteral("Tabulino"));
-    QCOMPARE(boxes[0].style, 4);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Avvio la stampa su stampante predefinita"));
+    QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
+    QCOMPARE(boxes.shown[0].style, 4);
     QCOMPARE(printerOperations, 0);
     QVERIFY(submitted.isEmpty());
 }
@@ -452,9 +448,9 @@ void TestForm1::printSizeNotANumber()
     QTest::mouseClick(form->Command4, Qt::LeftButton);
     form->Text1->Text(QStringLiteral("x"));
     QTest::mouseClick(form->Command2, Qt::LeftButton);
-    QCOMPARE(boxes.size(), 2); // the question, then the failure
-    QVERIFY(boxes[1].prompt.contains(QStringLiteral("non è un numero")));
-    QCOMPARE(boxes[1].title, QStringLiteral("Tabulino"));
+    QCOMPARE(boxes.shown.size(), 2); // the question, then the failure
+    QVERIFY(boxes.shown[1].prompt.contains(QStringLiteral("non è un numero")));
+    QCOMPARE(boxes.shown[1].title, QStringLiteral("Tabulino"));
     QVERIFY(submitted.isEmpty());
     QVERIFY(!tk::Printer::instance().documentOpen());
     // The next job starts afresh.
@@ -473,6 +469,21 @@ void TestForm1::printEmptyTitleAndList()
     QTest::mouseClick(form->Command2, Qt::LeftButton);
     QCOMPARE(submitted.size(), 1);
     QCOMPARE(submitted[0].lines, (QStringList{"", "", QString(42, QLatin1Char('#'))}));
+}
+
+void TestForm1::printLongestList()
+{
+    // As many lines as a 16-bit count allows: the handler hands every one over, in order.
+    QStringList lines;
+    for (int i = 0; i < 32767; ++i)
+        lines << QStringLiteral("riga-%1").arg(i, 5, 10, QLatin1Char('0'));
+    for (const QString &l : lines)
+        form->List1->AddItem(l);
+    form->Command2->Enabled(true);
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QCOMPARE(boxes.shown.size(), 1); // the question only: no failure
+    QCOMPARE(submitted.size(), 1);
+    QCOMPARE(submitted[0].lines, QStringList({"Dai un titolo alla lista", "", QString(42, QLatin1Char('#'))}) + lines);
 }
 
 QTEST_MAIN(TestForm1)

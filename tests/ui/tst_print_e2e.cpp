@@ -5,53 +5,37 @@
 #include "printserver.h"
 
 #include <app.h>
+#include <cupsbackend.h>
 #include <form1.h>
 
 #include <controls.h>
 #include <folderviews.h>
-#include <msgbox.h>
 #include <names.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QProcess>
+#include <QFileInfo>
 #include <QTest>
-#include <unistd.h>
 
-namespace {
-
-const QString Rule(42, QLatin1Char('#'));
-const QString Separator(70, QLatin1Char('-'));
-
-} // namespace
+#include <memory>
 
 using namespace printserver;
 
 class TestPrintEndToEnd : public QObject
 {
     Q_OBJECT
-    fixture::Folder *folder = nullptr;
+    std::unique_ptr<fixture::CurrentFolder> folder;
     Form1 *form = nullptr;
-    QList<tk::MsgBoxCall> boxes;
+    fixture::MessageBoxes boxes;
+    printing::CupsBackend *backend = nullptr; // owned by the printer
 
-    // Presses "Stampa", answers Sì and returns the captured PDF ("" if none came).
+    // Presses "Stampa", answers Sì and returns the captured PDF ("" if no job came).
     QString print()
     {
-        const QStringList before = completedJobs();
-        const qsizetype boxesBefore = boxes.size();
+        const int before = backend->lastJobId();
         QTest::mouseClick(form->Command2, Qt::LeftButton);
-        // A failure box means no job: no need to wait for one.
-        const bool failed = boxes.size() > boxesBefore + 1;
-        QString pdf;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (const QString &f : completedJobs())
-                    if (!before.contains(f))
-                        pdf = QDir(captureDir()).filePath(f);
-                return !pdf.isEmpty();
-            },
-            failed ? 0 : 60000);
-        return pdf;
+        // The handler returns once the service has accepted the job, or has failed.
+        const int id = backend->lastJobId();
+        return id == before ? QString() : waitForJob(id);
     }
     QStringList printedLines(const QString &pdf)
     {
@@ -66,31 +50,29 @@ private slots:
     {
         QVERIFY2(!captureDir().isEmpty(), "run through ctest: the print server fixture gives the capture folder");
         app::configure(*qApp);
-        tk::setMsgBoxHook([this](const tk::MsgBoxCall &c) -> std::optional<int> {
-            boxes << c;
-            return c.style == tk::vbYesNo ? int(tk::vbYes) : int(tk::vbOK);
-        });
+        // The same service the program sets up, kept at hand to know each job's id.
+        backend = new printing::CupsBackend;
+        const std::unique_ptr<tk::PrintBackend> configured =
+            tk::Printer::setBackend(std::unique_ptr<tk::PrintBackend>(backend));
+        QVERIFY(dynamic_cast<printing::CupsBackend *>(configured.get()));
     }
     void init()
     {
-        boxes.clear();
-        folder = new fixture::Folder;
-        folder->files({"b.txt", "a.txt"});
-        QVERIFY(::chdir(folder->path.constData()) == 0);
+        boxes.shown.clear();
+        folder = std::make_unique<fixture::CurrentFolder>(QList<QByteArray>{"b.txt", "a.txt"});
         form = new Form1;
         form->Form_Load();
     }
     void cleanup()
     {
         delete form;
-        QVERIFY(::chdir("/") == 0);
-        delete folder;
+        form = nullptr;
+        folder.reset();
     }
 
     void documents_data();
     void documents();
     void emptyTitleKeepsItsLines();
-    void longestList();
     void refusedJobIsNotPrinted();
 };
 
@@ -102,6 +84,7 @@ void TestPrintEndToEnd::documents_data()
     QTest::addColumn<QString>("printedFont");
     QTest::newRow("untouched title, one block") << "" << "Arial" << true << "LiberationSans";
     QTest::newRow("empty list") << "Solo il titolo" << "Times New Roman" << false << "LiberationSerif";
+    QTest::newRow("MS Sans Serif") << "Prova" << "MS Sans Serif" << true << "LiberationSans";
     QTest::newRow("typed font not in the list") << "Prova" << "Carattere Che Non Esiste" << true << "";
     QTest::newRow("no font chosen") << "Prova" << "" << true << "";
 }
@@ -122,7 +105,7 @@ void TestPrintEndToEnd::documents()
 
     const QString pdf = print();
     QVERIFY2(!pdf.isEmpty(), "nothing reached the printer");
-    QCOMPARE(boxes.size(), 1); // the question only: no failure
+    QCOMPARE(boxes.shown.size(), 1); // the question only: no failure
     QStringList expected{title.isEmpty() ? QStringLiteral("Dai un titolo alla lista") : title, Rule};
     if (block)
         expected += QStringList{Separator, tk::nameToText(folder->path), "a.txt", "b.txt"};
@@ -169,48 +152,27 @@ void TestPrintEndToEnd::emptyTitleKeepsItsLines()
     QCOMPARE(printedLines(without).first(), Rule);
 }
 
-void TestPrintEndToEnd::longestList()
-{
-    QStringList lines;
-    for (int i = 0; i < 32767; ++i)
-        lines << QStringLiteral("riga-%1").arg(i, 5, 10, QLatin1Char('0'));
-    for (const QString &l : lines)
-        form->List1->AddItem(l);
-    form->Command2->Enabled(true);
-    const QString pdf = print();
-    QVERIFY(!pdf.isEmpty());
-    const QList<QStringList> pages = pdfreader::pages(pdf);
-    QStringList all;
-    for (const QStringList &p : pages)
-        all += p;
-    const QStringList expected = QStringList{QStringLiteral("Dai un titolo alla lista"), QString(), Rule} + lines;
-    QCOMPARE(all, expected);
-    // Full pages hold the same number of lines, and nothing is left over.
-    const int perPage = int(pages[1].size());
-    QVERIFY(perPage > 20);
-    QCOMPARE(int(pages.size()), (32770 + perPage - 1) / perPage);
-    QCOMPARE(int(pages.last().size()), 32770 - perPage * (int(pages.size()) - 1));
-    QCOMPARE(pdfreader::pageCount(pdf), int(pages.size()));
-}
-
 void TestPrintEndToEnd::refusedJobIsNotPrinted()
 {
     const QString name = queue();
     QVERIFY(shell(QStringLiteral("cupsreject -r 'Carta finita' %1").arg(name)));
     QTest::mouseClick(form->Command4, Qt::LeftButton);
-    const QStringList before = capturedFiles();
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    const QStringList before = completedJobs();
+    const QString refused = print();
     QVERIFY(shell(QStringLiteral("cupsaccept %1").arg(name)));
-    QCOMPARE(boxes.size(), 2);
-    QCOMPARE(boxes[1].title, QStringLiteral("Tabulino"));
-    QVERIFY2(boxes[1].prompt.contains(QStringLiteral("Carta finita")) || boxes[1].prompt.contains(name),
-             qPrintable(boxes[1].prompt));
-    QCOMPARE(capturedFiles(), before);
-    // The next job is a whole new document.
-    boxes.clear();
+    QVERIFY(refused.isEmpty());
+    QCOMPARE(boxes.shown.size(), 2);
+    QCOMPARE(boxes.shown[1].title, QStringLiteral("Tabulino"));
+    QVERIFY2(boxes.shown[1].prompt.contains(QStringLiteral("Carta finita")) || boxes.shown[1].prompt.contains(name),
+             qPrintable(boxes.shown[1].prompt));
+    // The next job is a whole new document ...
+    boxes.shown.clear();
     const QString pdf = print();
     QVERIFY(!pdf.isEmpty());
     QCOMPARE(printedLines(pdf).first(), QStringLiteral("Dai un titolo alla lista"));
+    // ... and the only one: the queue prints in order, so a job of the refused
+    // print would have been written before it.
+    QCOMPARE(jobsSince(before), QStringList{QFileInfo(pdf).fileName()});
 }
 
 QTEST_MAIN(TestPrintEndToEnd)

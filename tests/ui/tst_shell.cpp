@@ -3,6 +3,7 @@
 #include <app.h>
 #include <form1.h>
 #include <form2.h>
+#include <identity.h>
 #include <region.h>
 
 #include <controls.h>
@@ -79,29 +80,26 @@ void TestShell::start()
 
 void TestShell::roundRegion_data()
 {
-    QTest::addColumn<int>("w");
-    QTest::addColumn<int>("h");
     QTest::addColumn<QPoint>("point");
     QTest::addColumn<bool>("inside");
-    QTest::newRow("corner cut") << 659 << 506 << QPoint(0, 0) << false;
-    QTest::newRow("corner near edge cut") << 659 << 506 << QPoint(3, 3) << false;
-    QTest::newRow("corner arc inside") << 659 << 506 << QPoint(7, 7) << true;
-    QTest::newRow("top edge middle") << 659 << 506 << QPoint(329, 0) << true;
-    QTest::newRow("left edge middle") << 659 << 506 << QPoint(0, 253) << true;
-    QTest::newRow("last pixel column") << 659 << 506 << QPoint(658, 253) << true;
-    QTest::newRow("right edge excluded") << 659 << 506 << QPoint(659, 253) << false;
-    QTest::newRow("bottom-right corner cut") << 659 << 506 << QPoint(657, 504) << false;
-    QTest::newRow("arc starts at 20 px") << 659 << 506 << QPoint(20, 0) << true;
+    QTest::newRow("corner cut") << QPoint(0, 0) << false;
+    QTest::newRow("corner near edge cut") << QPoint(3, 3) << false;
+    QTest::newRow("corner arc inside") << QPoint(7, 7) << true;
+    QTest::newRow("top edge middle") << QPoint(329, 0) << true;
+    QTest::newRow("left edge middle") << QPoint(0, 253) << true;
+    QTest::newRow("last pixel column") << QPoint(658, 253) << true;
+    QTest::newRow("right edge excluded") << QPoint(659, 253) << false;
+    QTest::newRow("bottom-right corner cut") << QPoint(657, 504) << false;
+    QTest::newRow("arc starts at 20 px") << QPoint(20, 0) << true;
 }
 
 void TestShell::roundRegion()
 {
-    QFETCH(int, w);
-    QFETCH(int, h);
     QFETCH(QPoint, point);
     QFETCH(bool, inside);
-    const QRegion r = region::CreateRoundRectRgn(0, 0, w, h, 40, 40);
-    QCOMPARE(r.boundingRect(), QRect(0, 0, w, h));
+    // The main window's outline.
+    const QRegion r = region::CreateRoundRectRgn(0, 0, 659, 506, 40, 40);
+    QCOMPARE(r.boundingRect(), QRect(0, 0, 659, 506));
     QCOMPARE(r.contains(point), inside);
 }
 
@@ -271,11 +269,9 @@ void TestShell::credits()
     QTest::mouseClick(form->Image1, Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].style, 64);
-    QCOMPARE(boxes[0].title, QStringLiteral("Tabulino"));
-    const QStringList lines = boxes[0].prompt.split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.size(), 2);
-    QVERIFY(lines[0].startsWith(QLatin1String("https://")));
-    QVERIFY(lines[1].contains(QStringLiteral("gli autori di Tabulino")));
+    QCOMPARE(boxes[0].title, QString::fromUtf8(identity::appName));
+    QCOMPARE(boxes[0].prompt,
+             QString::fromUtf8(identity::webAddress) + QStringLiteral("\r\n") + QString::fromUtf8(identity::creditLine));
 }
 
 QTEST_MAIN(TestShell)
