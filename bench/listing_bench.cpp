@@ -4,11 +4,11 @@
 //  - the memory the program needs to hold that block.
 #include "benchutil.h"
 
-#include <printlist.h>
+#include "listing/printlist.h"
 
-#include <controls.h>
-#include <dispatch.h>
-#include <folderviews.h>
+#include "toolkit/controls.h"
+#include "toolkit/dispatch.h"
+#include "toolkit/folderviews.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

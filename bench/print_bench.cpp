@@ -7,9 +7,9 @@
 //   print_bench FILE [RUNS]          times our layout in this process (median)
 // bench/print_bench.sh runs all of it and times paps against --layout; see there.
 #include "benchutil.h"
-#include "pdflayout.h"
+#include "printing/pdflayout.h"
 
-#include "ui/toolkit/printer.h"
+#include "toolkit/printer.h"
 
 #include <QElapsedTimer>
 #include <QFile>

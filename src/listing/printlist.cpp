@@ -1,7 +1,7 @@
-#include "printlist.h"
+#include "listing/printlist.h"
 
-#include <controls.h>
-#include <folderviews.h>
+#include "toolkit/controls.h"
+#include "toolkit/folderviews.h"
 
 namespace listing {
 

@@ -1,7 +1,7 @@
-#include "cupsbackend.h"
+#include "printing/cupsbackend.h"
 
-#include "cupsservice.h"
-#include "pdflayout.h"
+#include "printing/cupsservice.h"
+#include "printing/pdflayout.h"
 
 namespace printing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/toolkit/printer.h"
+#include "toolkit/printer.h"
 
 namespace printing {
 

@@ -1,10 +1,10 @@
 // The print service as the program uses it: the functions of cupsservice.h, carried
 // out by the module tabulino-cups.so, loaded on the first call.
 
-#include "cupsloader.h"
-#include "cupsmodule.h"
+#include "printing/cupsloader.h"
+#include "printing/cupsmodule.h"
 
-#include "ui/toolkit/error.h"
+#include "toolkit/failure.h"
 
 #include <QCoreApplication>
 #include <QDir>

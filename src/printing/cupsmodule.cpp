@@ -1,4 +1,4 @@
-#include "cupsmodule.h"
+#include "printing/cupsmodule.h"
 
 #include <exception>
 

@@ -7,7 +7,7 @@
 // Both sides are built from this tree with the same compiler and Qt, so Qt types
 // cross the boundary; exceptions do not: a failure comes back as its message.
 
-#include "cupsservice.h"
+#include "printing/cupsservice.h"
 
 #define TABULINO_CUPS_MODULE_ABI 1
 

@@ -1,6 +1,6 @@
-#include "cupsservice.h"
+#include "printing/cupsservice.h"
 
-#include "ui/toolkit/error.h"
+#include "toolkit/failure.h"
 
 #include <QSizeF>
 

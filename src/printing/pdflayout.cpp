@@ -1,9 +1,9 @@
-#include "pdflayout.h"
+#include "printing/pdflayout.h"
 
-#include "ui/toolkit/error.h"
-#include "ui/toolkit/fonts.h"
-#include "ui/toolkit/names.h"
-#include "ui/toolkit/printer.h"
+#include "toolkit/failure.h"
+#include "toolkit/fonts.h"
+#include "toolkit/names.h"
+#include "toolkit/printer.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>

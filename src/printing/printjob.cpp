@@ -1,9 +1,9 @@
-#include "printjob.h"
+#include "printing/printjob.h"
 
-#include <controls.h>
-#include <conversion.h>
-#include <msgbox.h>
-#include <printer.h>
+#include "toolkit/controls.h"
+#include "toolkit/conversion.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/printer.h"
 
 namespace printing {
 

@@ -1,12 +1,12 @@
-#include "app.h"
+#include "ui/app.h"
 
-#include "form1.h"
-#include "identity.h"
-#include "x11hints.h"
+#include "ui/form1.h"
+#include "ui/identity.h"
+#include "ui/x11hints.h"
 
-#include <cupsbackend.h>
-#include <dispatch.h>
-#include <folders.h>
+#include "printing/cupsbackend.h"
+#include "toolkit/dispatch.h"
+#include "toolkit/folders.h"
 
 #include <QApplication>
 #include <QDBusConnection>

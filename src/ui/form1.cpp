@@ -1,21 +1,21 @@
-#include "form1.h"
+#include "ui/form1.h"
 
-#include "form2.h"
-#include "identity.h"
-#include "palette.h"
-#include "pictures.h"
-#include "region.h"
+#include "ui/form2.h"
+#include "ui/identity.h"
+#include "ui/palette.h"
+#include "ui/pictures.h"
+#include "ui/region.h"
 
-#include <printlist.h>
-#include <printjob.h>
+#include "listing/printlist.h"
+#include "printing/printjob.h"
 
-#include <controls.h>
-#include <conversion.h>
-#include <dispatch.h>
-#include <folderviews.h>
-#include <fonts.h>
-#include <msgbox.h>
-#include <screen.h>
+#include "toolkit/controls.h"
+#include "toolkit/conversion.h"
+#include "toolkit/dispatch.h"
+#include "toolkit/folderviews.h"
+#include "toolkit/fonts.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/screen.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

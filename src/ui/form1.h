@@ -1,8 +1,8 @@
 #pragma once
 
-#include "form2.h"
+#include "ui/form2.h"
 
-#include <form.h>
+#include "toolkit/form.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
-#include "form2.h"
+#include "ui/form2.h"
 
-#include "pictures.h"
+#include "ui/pictures.h"
 
-#include <controls.h>
-#include <screen.h>
+#include "toolkit/controls.h"
+#include "toolkit/screen.h"
 
 Form2::Form2(QWidget *parent) : tk::Form(parent)
 {

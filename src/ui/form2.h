@@ -1,6 +1,6 @@
 #pragma once
 
-#include <form.h>
+#include "toolkit/form.h"
 
 namespace tk {
 class Image;

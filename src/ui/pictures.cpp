@@ -1,6 +1,6 @@
-#include "pictures.h"
+#include "ui/pictures.h"
 
-#include <picturefile.h>
+#include "toolkit/picturefile.h"
 
 #include <QFile>
 

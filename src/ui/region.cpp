@@ -1,4 +1,4 @@
-#include "region.h"
+#include "ui/region.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "x11hints.h"
+#include "ui/x11hints.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>

@@ -1,6 +1,6 @@
 // The program's identity must read the same everywhere: the Windows version resource,
 // the desktop entry, the metainfo and the constants the program shows.
-#include "identity.h"
+#include "ui/identity.h"
 
 #include <QDir>
 #include <QFile>

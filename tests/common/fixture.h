@@ -3,7 +3,7 @@
 // Folders on disk for the tests, built with raw POSIX calls so that names are
 // exactly the bytes given (Qt would re-encode them), and message boxes answered
 // in the user's place.
-#include <msgbox.h>
+#include "toolkit/msgbox.h"
 
 #include <QByteArray>
 #include <QFile>

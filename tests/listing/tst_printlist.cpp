@@ -1,13 +1,13 @@
 #include "fixture.h"
 
-#include <printlist.h>
+#include "listing/printlist.h"
 
-#include <controls.h>
-#include <dispatch.h>
-#include <folderviews.h>
-#include <msgbox.h>
-#include <names.h>
-#include <textlistmodel.h>
+#include "toolkit/controls.h"
+#include "toolkit/dispatch.h"
+#include "toolkit/folderviews.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/names.h"
+#include "toolkit/textlistmodel.h"
 
 #include <QTest>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 
 // What the print tests share: the private print server of the "cups" CTest fixture
 // (scripts/cups-server.sh) and a document to hand to it.
-#include "ui/toolkit/printer.h"
+#include "toolkit/printer.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,13 +2,13 @@
 // fixture (scripts/cups-server.sh), whose default queue writes every job it
 // prints into TABULINO_CAPTURE_DIR unchanged.
 
-#include "cupsbackend.h"
-#include "cupsservice.h"
-#include "pdflayout.h"
+#include "printing/cupsbackend.h"
+#include "printing/cupsservice.h"
+#include "printing/pdflayout.h"
 #include "pdfreader.h"
 #include "printserver.h"
 
-#include "ui/toolkit/error.h"
+#include "toolkit/failure.h"
 
 #include <QTest>
 

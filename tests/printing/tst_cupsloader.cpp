@@ -3,9 +3,9 @@
 // gives the same answers and errors as libcups called directly.
 #include "printserver.h"
 
-#include <cupsloader.h>
-#include <cupsservice.h>
-#include <error.h>
+#include "printing/cupsloader.h"
+#include "printing/cupsservice.h"
+#include "toolkit/failure.h"
 
 #include <QDir>
 #include <QFile>

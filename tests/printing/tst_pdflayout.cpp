@@ -1,9 +1,9 @@
-#include "pdflayout.h"
+#include "printing/pdflayout.h"
 #include "pdfreader.h"
 #include "printserver.h"
 
-#include "ui/toolkit/error.h"
-#include "ui/toolkit/printer.h"
+#include "toolkit/failure.h"
+#include "toolkit/printer.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,12 +1,12 @@
 #include "fixture.h"
 
-#include <controls.h>
-#include <dispatch.h>
-#include <folderviews.h>
-#include <fonts.h>
-#include <msgbox.h>
-#include <names.h>
-#include <textlistmodel.h>
+#include "toolkit/controls.h"
+#include "toolkit/dispatch.h"
+#include "toolkit/folderviews.h"
+#include "toolkit/fonts.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/names.h"
+#include "toolkit/textlistmodel.h"
 
 #include <QApplication>
 #include <QFontInfo>

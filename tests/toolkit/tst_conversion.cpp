@@ -1,5 +1,5 @@
-#include <conversion.h>
-#include <error.h>
+#include "toolkit/conversion.h"
+#include "toolkit/failure.h"
 
 #include <QLocale>
 #include <QTest>

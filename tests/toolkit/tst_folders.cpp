@@ -1,8 +1,8 @@
 #include "fixture.h"
 
-#include <error.h>
-#include <folders.h>
-#include <names.h>
+#include "toolkit/failure.h"
+#include "toolkit/folders.h"
+#include "toolkit/names.h"
 
 #include <QTest>
 #include <unistd.h>

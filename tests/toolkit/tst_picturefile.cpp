@@ -1,4 +1,4 @@
-#include <picturefile.h>
+#include "toolkit/picturefile.h"
 
 #include <QBuffer>
 #include <QFile>

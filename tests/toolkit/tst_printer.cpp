@@ -1,5 +1,5 @@
-#include <error.h>
-#include <printer.h>
+#include "toolkit/failure.h"
+#include "toolkit/printer.h"
 
 #include <QTest>
 

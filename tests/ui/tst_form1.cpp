@@ -1,17 +1,17 @@
 #include "fixture.h"
 
-#include <app.h>
-#include <form1.h>
-#include <identity.h>
-#include <pictures.h>
+#include "ui/app.h"
+#include "ui/form1.h"
+#include "ui/identity.h"
+#include "ui/pictures.h"
 
-#include <controls.h>
-#include <folderviews.h>
-#include <fonts.h>
-#include <msgbox.h>
-#include <names.h>
-#include <printer.h>
-#include <screen.h>
+#include "toolkit/controls.h"
+#include "toolkit/folderviews.h"
+#include "toolkit/fonts.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/names.h"
+#include "toolkit/printer.h"
+#include "toolkit/screen.h"
 
 #include <QApplication>
 #include <QImageReader>

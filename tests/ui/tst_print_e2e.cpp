@@ -4,13 +4,13 @@
 #include "pdfreader.h"
 #include "printserver.h"
 
-#include <app.h>
-#include <cupsbackend.h>
-#include <form1.h>
+#include "ui/app.h"
+#include "printing/cupsbackend.h"
+#include "ui/form1.h"
 
-#include <controls.h>
-#include <folderviews.h>
-#include <names.h>
+#include "toolkit/controls.h"
+#include "toolkit/folderviews.h"
+#include "toolkit/names.h"
 
 #include <QApplication>
 #include <QFileInfo>

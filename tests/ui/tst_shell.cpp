@@ -1,15 +1,15 @@
 #include "fixture.h"
 
-#include <app.h>
-#include <form1.h>
-#include <form2.h>
-#include <identity.h>
-#include <region.h>
+#include "ui/app.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
+#include "ui/identity.h"
+#include "ui/region.h"
 
-#include <controls.h>
-#include <folderviews.h>
-#include <msgbox.h>
-#include <screen.h>
+#include "toolkit/controls.h"
+#include "toolkit/folderviews.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/screen.h"
 
 #include <QApplication>
 #include <QScreen>

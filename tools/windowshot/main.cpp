@@ -2,11 +2,11 @@
 // print list, title, font and size set) to a 659 x 506 PNG: the picture under the
 // about picture's marks. Run by hand, then `--target artwork`:
 //   tabulino-windowshot tools/artgen/main-window.png
-#include <app.h>
-#include <form1.h>
+#include "ui/app.h"
+#include "ui/form1.h"
 
-#include <controls.h>
-#include <folderviews.h>
+#include "toolkit/controls.h"
+#include "toolkit/folderviews.h"
 
 #include <QApplication>
 #include <QDir>

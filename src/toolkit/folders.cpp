@@ -1,7 +1,7 @@
-#include "folders.h"
+#include "toolkit/folders.h"
 
-#include "error.h"
-#include "names.h"
+#include "toolkit/failure.h"
+#include "toolkit/names.h"
 
 #include <unicode/ucol.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "error.h"
-#include "msgbox.h"
-#include "printer.h"
-#include "textlistmodel.h"
+#include "toolkit/failure.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/printer.h"
+#include "toolkit/textlistmodel.h"
 
 #include <QString>
 #include <new>

@@ -1,4 +1,4 @@
-#include "screen.h"
+#include "toolkit/screen.h"
 
 #include <QGuiApplication>
 #include <QScreen>

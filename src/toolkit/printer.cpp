@@ -1,6 +1,6 @@
-#include "printer.h"
+#include "toolkit/printer.h"
 
-#include "error.h"
+#include "toolkit/failure.h"
 
 namespace tk {
 

@@ -1,9 +1,9 @@
-#include "controls.h"
+#include "toolkit/controls.h"
 
-#include "error.h"
-#include "fonts.h"
-#include "screen.h"
-#include "textlistmodel.h"
+#include "toolkit/failure.h"
+#include "toolkit/fonts.h"
+#include "toolkit/screen.h"
+#include "toolkit/textlistmodel.h"
 
 #include <QCompleter>
 #include <QFocusEvent>

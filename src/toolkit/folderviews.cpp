@@ -1,9 +1,9 @@
-#include "folderviews.h"
+#include "toolkit/folderviews.h"
 
-#include "dispatch.h"
-#include "folders.h"
-#include "names.h"
-#include "textlistmodel.h"
+#include "toolkit/dispatch.h"
+#include "toolkit/folders.h"
+#include "toolkit/names.h"
+#include "toolkit/textlistmodel.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>

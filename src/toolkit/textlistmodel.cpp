@@ -1,6 +1,6 @@
-#include "textlistmodel.h"
+#include "toolkit/textlistmodel.h"
 
-#include "names.h"
+#include "toolkit/names.h"
 
 #include <QPointer>
 #include <vector>

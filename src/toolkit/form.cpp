@@ -1,6 +1,6 @@
-#include "form.h"
+#include "toolkit/form.h"
 
-#include "screen.h"
+#include "toolkit/screen.h"
 
 #include <QGuiApplication>
 #include <QScreen>

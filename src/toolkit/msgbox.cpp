@@ -1,4 +1,4 @@
-#include "msgbox.h"
+#include "toolkit/msgbox.h"
 
 #include <QPushButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "conversion.h"
+#include "toolkit/conversion.h"
 
-#include "error.h"
+#include "toolkit/failure.h"
 
 #include <QLocale>
 #include <cfenv>
