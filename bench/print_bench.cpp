@@ -23,14 +23,14 @@ namespace {
 
 QStringList benchLines()
 {
-    const QStringList words{QStringLiteral("relazione"), QStringLiteral("fattura"), QStringLiteral("verbale"),
-                            QStringLiteral("preventivo"), QStringLiteral("foto"), QStringLiteral("IMG"),
-                            QStringLiteral("scansione"), QStringLiteral("bilancio"), QStringLiteral("contratto"),
-                            QStringLiteral("Copia di"), QStringLiteral("bozza"), QStringLiteral("città"),
-                            QStringLiteral("perché"), QStringLiteral("attività"), QStringLiteral("backup")};
-    const QStringList extensions{QStringLiteral(".pdf"), QStringLiteral(".jpg"), QStringLiteral(".docx"),
+    const QStringList words{QStringLiteral("relazione"),  QStringLiteral("fattura"),  QStringLiteral("verbale"),
+                            QStringLiteral("preventivo"), QStringLiteral("foto"),     QStringLiteral("IMG"),
+                            QStringLiteral("scansione"),  QStringLiteral("bilancio"), QStringLiteral("contratto"),
+                            QStringLiteral("Copia di"),   QStringLiteral("bozza"),    QStringLiteral("città"),
+                            QStringLiteral("perché"),     QStringLiteral("attività"), QStringLiteral("backup")};
+    const QStringList extensions{QStringLiteral(".pdf"),  QStringLiteral(".jpg"), QStringLiteral(".docx"),
                                  QStringLiteral(".xlsx"), QStringLiteral(".odt"), QStringLiteral(".png"),
-                                 QStringLiteral(".txt"), QStringLiteral(".zip")};
+                                 QStringLiteral(".txt"),  QStringLiteral(".zip")};
     std::mt19937 random(20240613);
     const auto pick = [&](const QStringList &from) { return from[int(random() % from.size())]; };
 

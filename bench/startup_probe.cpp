@@ -33,26 +33,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto Limit = std::chrono::seconds(30);
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
-    Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr),
-                                     &std::free);
+    Reply<xcb_intern_atom_reply_t> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr), &std::free);
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The window belongs to the process and is on the screen.
 bool shownBy(xcb_connection_t *c, xcb_window_t w, xcb_atom_t wmPid, pid_t pid)
 {
-    Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr),
-                                               &std::free);
+    Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
     if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE)
         return false;
     Reply<xcb_get_property_reply_t> p(
         xcb_get_property_reply(c, xcb_get_property(c, 0, w, wmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr), &std::free);
     return p && xcb_get_property_value_length(p.get()) == 4
-           && *static_cast<const uint32_t *>(xcb_get_property_value(p.get())) == uint32_t(pid);
+        && *static_cast<const uint32_t *>(xcb_get_property_value(p.get())) == uint32_t(pid);
 }
 
 long residentKiB(pid_t pid)

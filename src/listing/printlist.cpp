@@ -10,8 +10,8 @@ QString separatorLine()
     return QString(70, QLatin1Char('-'));
 }
 
-void appendFolderBlock(tk::CommandButton &printButton, tk::ListBox &printList,
-                       const tk::DirListBox &tree, const tk::FileListBox &files)
+void appendFolderBlock(tk::CommandButton &printButton, tk::ListBox &printList, const tk::DirListBox &tree,
+                       const tk::FileListBox &files)
 {
     printButton.Enabled(true);
     printList.AddItem(separatorLine());

@@ -20,8 +20,8 @@ inline constexpr char16_t CrLfLine[] = u"\r\n";
 // "Aggiungi alla lista >>>": enables printing first, then appends one folder block
 // (separator, the tree's folder, CR LF, every entry of the file list in its order).
 // A failure part-way leaves the lines already appended in place.
-void appendFolderBlock(tk::CommandButton &printButton, tk::ListBox &printList,
-                       const tk::DirListBox &tree, const tk::FileListBox &files);
+void appendFolderBlock(tk::CommandButton &printButton, tk::ListBox &printList, const tk::DirListBox &tree,
+                       const tk::FileListBox &files);
 
 // "Seleziona cartella >>>": the file list takes the folder the tree has open.
 void carryFolderOver(const tk::DirListBox &tree, tk::FileListBox &files);

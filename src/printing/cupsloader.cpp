@@ -43,7 +43,8 @@ const Module &module()
     if (!handle)
         throw unavailable(QString::fromLocal8Bit(dlerror()));
     auto *abi = reinterpret_cast<TabulinoCupsAbiFn *>(dlsym(handle, "tabulino_cups_abi"));
-    auto *dest = reinterpret_cast<TabulinoCupsDefaultDestinationFn *>(dlsym(handle, "tabulino_cups_default_destination"));
+    auto *dest
+        = reinterpret_cast<TabulinoCupsDefaultDestinationFn *>(dlsym(handle, "tabulino_cups_default_destination"));
     auto *submit = reinterpret_cast<TabulinoCupsSubmitPdfFn *>(dlsym(handle, "tabulino_cups_submit_pdf"));
     if (!abi || !dest || !submit || abi() != TABULINO_CUPS_MODULE_ABI) {
         dlclose(handle);

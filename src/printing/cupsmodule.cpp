@@ -12,7 +12,7 @@ TABULINO_EXPORT int tabulino_cups_abi()
 namespace {
 
 // Runs f; a failure becomes its message in *error (exceptions stay on this side).
-template <typename F> bool reportingFailure(QString *error, F &&f)
+template<typename F> bool reportingFailure(QString *error, F &&f)
 {
     try {
         f();

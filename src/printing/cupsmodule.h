@@ -18,5 +18,4 @@ using TabulinoCupsAbiFn = int();
 using TabulinoCupsDefaultDestinationFn = bool(printing::Destination *out, QString *error);
 // The job's id, or 0 and *error set.
 using TabulinoCupsSubmitPdfFn = int(const QString *queue, const QByteArray *pdf, const QString *title, QString *error);
-
 }

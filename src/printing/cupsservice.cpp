@@ -41,10 +41,10 @@ void readDefaultMedia(cups_dest_t *dest, Destination &into)
     if (!info)
         return;
     cups_size_t size{};
-    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size)
-        && size.width > 0 && size.length > 0) {
-        into.pageSize = QPageSize(QSizeF(size.width / 100.0, size.length / 100.0),
-                                  QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) && size.width > 0
+        && size.length > 0) {
+        into.pageSize = QPageSize(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter, QString(),
+                                  QPageSize::FuzzyMatch);
         constexpr qreal PointsPerHundredthMm = 72.0 / 2540.0;
         into.unprintable = QMarginsF(size.left, size.top, size.right, size.bottom) * PointsPerHundredthMm;
     }
@@ -54,8 +54,7 @@ void readDefaultMedia(cups_dest_t *dest, Destination &into)
 // On a connection of its own: the default one may be stuck in the failed request.
 void cancelJob(const QByteArray &queue, int job)
 {
-    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                1, 30000, nullptr);
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
     if (!http)
         return;
     cupsCancelJob2(http, queue.constData(), job, 0);
@@ -98,8 +97,7 @@ int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title)
                                            "non accetta lavori (%2).")
                                 .arg(queue, why));
         if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
-            throw tk::Error(QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde (%1).")
-                                .arg(why));
+            throw tk::Error(QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde (%1).").arg(why));
         throw tk::Error(QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» "
                                        "ha rifiutato il lavoro (%2).")
                             .arg(queue, why));
@@ -113,15 +111,13 @@ int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title)
                              .arg(queue, why));
     };
 
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, jobTitle.constData(),
-                          CUPS_FORMAT_PDF, 1)
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, jobTitle.constData(), CUPS_FORMAT_PDF, 1)
         != HTTP_STATUS_CONTINUE)
         throw abandon();
     constexpr qsizetype Chunk = 64 * 1024;
     for (qsizetype at = 0; at < pdf.size(); at += Chunk) {
         const qsizetype length = qMin(Chunk, pdf.size() - at);
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData() + at, size_t(length))
-            != HTTP_STATUS_CONTINUE)
+        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData() + at, size_t(length)) != HTTP_STATUS_CONTINUE)
             throw abandon();
     }
     if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) > IPP_STATUS_OK_CONFLICTING)

@@ -12,7 +12,7 @@ struct Destination
 {
     QString name;
     QPageSize pageSize{QPageSize::A4}; // its default media; A4 when it names none
-    QMarginsF unprintable;             // points at each edge the printer cannot reach
+    QMarginsF unprintable; // points at each edge the printer cannot reach
 };
 
 // Asks the print service for the default printer, afresh on every call.

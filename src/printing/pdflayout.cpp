@@ -80,16 +80,14 @@ class Typesetter
 {
 public:
     Typesetter(QPainter &painter, const QFont &font, const LineGrid &grid)
-        : m_painter(painter), m_font(font), m_grid(grid),
-          m_rawFont(QRawFont::fromFont(font))
+        : m_painter(painter), m_font(font), m_grid(grid), m_rawFont(QRawFont::fromFont(font))
     {
         std::array<QChar, TableSize> chars;
         for (char16_t c = 0; c < TableSize; ++c)
             chars[c] = QChar(c);
         int count = TableSize;
         m_rawFont.glyphIndexesForChars(chars.data(), TableSize, m_glyphs.data(), &count);
-        m_rawFont.advancesForGlyphIndexes(m_glyphs.data(), m_advances.data(), TableSize,
-                                          QRawFont::UseDesignMetrics);
+        m_rawFont.advancesForGlyphIndexes(m_glyphs.data(), m_advances.data(), TableSize, QRawFont::UseDesignMetrics);
         // Control characters and the soft hyphen are not drawn as plain glyphs.
         for (char16_t c = 0; c < TableSize; ++c)
             if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD)
@@ -187,20 +185,18 @@ private:
 
 QPageLayout pageLayoutFor(const QPageSize &pageSize, const QMarginsF &unprintable)
 {
-    const QMarginsF margins(qMax(PdfLayout::MarginPoints, unprintable.left()),
-                            qMax(PdfLayout::MarginPoints, unprintable.top()),
-                            qMax(PdfLayout::MarginPoints, unprintable.right()),
-                            qMax(PdfLayout::MarginPoints, unprintable.bottom()));
-    return QPageLayout(pageSize.isValid() ? pageSize : QPageSize(QPageSize::A4),
-                       QPageLayout::Portrait, margins, QPageLayout::Point);
+    const QMarginsF margins(
+        qMax(PdfLayout::MarginPoints, unprintable.left()), qMax(PdfLayout::MarginPoints, unprintable.top()),
+        qMax(PdfLayout::MarginPoints, unprintable.right()), qMax(PdfLayout::MarginPoints, unprintable.bottom()));
+    return QPageLayout(pageSize.isValid() ? pageSize : QPageSize(QPageSize::A4), QPageLayout::Portrait, margins,
+                       QPageLayout::Point);
 }
 
 } // namespace
 
 PdfLayout::PdfLayout(const QPageSize &pageSize, const QMarginsF &unprintable)
     : m_layout(pageLayoutFor(pageSize, unprintable))
-{
-}
+{ }
 
 QFont PdfLayout::fontFor(const QString &name, float points)
 {

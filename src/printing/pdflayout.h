@@ -28,8 +28,7 @@ public:
 
     // pageSize is the print service's default media; unprintable (points) is
     // how close to each edge the printer can reach, when it says so.
-    explicit PdfLayout(const QPageSize &pageSize = QPageSize(QPageSize::A4),
-                       const QMarginsF &unprintable = {});
+    explicit PdfLayout(const QPageSize &pageSize = QPageSize(QPageSize::A4), const QMarginsF &unprintable = {});
 
     // The PDF for doc. Throws tk::Error when the size is not a positive number of
     // points or no line of that size fits on the page.
@@ -37,7 +36,6 @@ public:
 
     // How many lines of this font and size one page holds (throws like render).
     int linesPerPage(const QString &fontName, float points) const;
-
 
     // The font a document's font name prints in: Windows names go to their
     // metric-compatible free fonts, an empty name to the default (Arial's).

@@ -12,8 +12,8 @@ QString ruleLine()
     return QString(42, QLatin1Char('#'));
 }
 
-void printList(const tk::ComboBox &fontName, const tk::TextBox &fontSize,
-               const tk::TextBox &title, const tk::ListBox &printList)
+void printList(const tk::ComboBox &fontName, const tk::TextBox &fontSize, const tk::TextBox &title,
+               const tk::ListBox &printList)
 {
     if (tk::MsgBox(QString::fromUtf16(ConfirmPrompt), tk::vbYesNo, QStringLiteral("Tabulino")) == tk::vbNo)
         return;

@@ -15,8 +15,7 @@ namespace tk {
 
 void Move(QWidget *control, double left, double top, double width, double height)
 {
-    control->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width),
-                         twipsToPixelsY(height));
+    control->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
 }
 
 CommandButton::CommandButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent)
@@ -54,7 +53,7 @@ void Label::mouseReleaseEvent(QMouseEvent *e)
         emit Click();
 }
 
-Frame::Frame(QWidget *parent) : QGroupBox(parent) {}
+Frame::Frame(QWidget *parent) : QGroupBox(parent) { }
 
 void Frame::mousePressEvent(QMouseEvent *e)
 {
@@ -62,7 +61,7 @@ void Frame::mousePressEvent(QMouseEvent *e)
     e->accept();
 }
 
-TextBox::TextBox(const QString &text, QWidget *parent) : QLineEdit(text, parent) {}
+TextBox::TextBox(const QString &text, QWidget *parent) : QLineEdit(text, parent) { }
 
 void TextBox::mouseReleaseEvent(QMouseEvent *e)
 {

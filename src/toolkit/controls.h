@@ -50,7 +50,7 @@ class Image : public Label
 {
     Q_OBJECT
 public:
-    explicit Image(QWidget *parent) : Label(QString(), parent) {}
+    explicit Image(QWidget *parent) : Label(QString(), parent) { }
 };
 
 class Frame : public QGroupBox

@@ -16,8 +16,7 @@ float CSng(const QString &text)
     if (!ok)
         value = QLocale::c().toFloat(t, &ok);
     if (!ok || !std::isfinite(value))
-        throw Error(QStringLiteral("«%1» non è un numero: scrivere una grandezza come 8 o 12.")
-                        .arg(text));
+        throw Error(QStringLiteral("«%1» non è un numero: scrivere una grandezza come 8 o 12.").arg(text));
     return value;
 }
 

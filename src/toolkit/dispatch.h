@@ -15,8 +15,7 @@ namespace tk {
 // what it did before stays done (appended lines are shown), a printer document it
 // had begun is dropped, and the user is told why in a box titled "Tabulino".
 // The program goes on.
-template<class Handler>
-void dispatch(Handler &&handler)
+template<class Handler> void dispatch(Handler &&handler)
 {
     std::optional<QString> failure;
     {

@@ -130,14 +130,14 @@ QStringList readFolder(const QByteArray &folder, EntryKind kind)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw Error(QStringLiteral("Impossibile leggere la cartella «%1»: %2.")
-                        .arg(nameToText(folder), describeErrno(errno)));
+        throw Error(
+            QStringLiteral("Impossibile leggere la cartella «%1»: %2.").arg(nameToText(folder), describeErrno(errno)));
     std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
     if (!dir) {
         const int err = errno;
         ::close(fd);
-        throw Error(QStringLiteral("Impossibile leggere la cartella «%1»: %2.")
-                        .arg(nameToText(folder), describeErrno(err)));
+        throw Error(
+            QStringLiteral("Impossibile leggere la cartella «%1»: %2.").arg(nameToText(folder), describeErrno(err)));
     }
 
     QStringList names;
@@ -161,8 +161,8 @@ QStringList readFolder(const QByteArray &folder, EntryKind kind)
         errno = 0;
     }
     if (errno != 0)
-        throw Error(QStringLiteral("Impossibile leggere la cartella «%1»: %2.")
-                        .arg(nameToText(folder), describeErrno(errno)));
+        throw Error(
+            QStringLiteral("Impossibile leggere la cartella «%1»: %2.").arg(nameToText(folder), describeErrno(errno)));
     sortNames(names);
     return names;
 }

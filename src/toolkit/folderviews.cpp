@@ -98,11 +98,8 @@ public:
     // Drawn here rather than looked up in the icon theme, which costs more than the
     // rest of the window's start.
     explicit FolderTreeModel(QObject *parent)
-        : QAbstractListModel(parent),
-          m_openIcon(folderIcon(true)),
-          m_closedIcon(folderIcon(false))
-    {
-    }
+        : QAbstractListModel(parent), m_openIcon(folderIcon(true)), m_closedIcon(folderIcon(false))
+    { }
 
     struct Row
     {

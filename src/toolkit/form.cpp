@@ -85,9 +85,9 @@ void Form::centreOnScreen()
     // The client area is placed: before the first show the frame's size is unknown,
     // and move() would put the frame's corner where the client's should be.
     const QSize client = size();
-    setGeometry(QRect(QPoint(area.x() + (area.width() - client.width()) / 2,
-                             area.y() + (area.height() - client.height()) / 2),
-                      client));
+    setGeometry(
+        QRect(QPoint(area.x() + (area.width() - client.width()) / 2, area.y() + (area.height() - client.height()) / 2),
+              client));
 }
 
 } // namespace tk

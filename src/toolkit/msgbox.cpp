@@ -1,8 +1,8 @@
 #include "toolkit/msgbox.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tk {
 

@@ -26,8 +26,7 @@ class ByteReader
 public:
     explicit ByteReader(QByteArrayView data)
         : m_pos(reinterpret_cast<const uchar *>(data.data())), m_end(m_pos + data.size())
-    {
-    }
+    { }
 
     // n bytes from here on, or nullptr when fewer are left.
     const uchar *take(qsizetype n)
@@ -76,8 +75,7 @@ QImage readIconBitmap(const uchar *p, qsizetype size, int *bitCount)
     // The height counts the colour bitmap and the mask together.
     if (headerSize < InfoHeaderSize || headerSize > quint32(size) || compression != 0)
         return {};
-    if (width < 1 || width > MaxIconSide || doubleHeight < 2 || doubleHeight > 2 * MaxIconSide
-        || doubleHeight % 2 != 0)
+    if (width < 1 || width > MaxIconSide || doubleHeight < 2 || doubleHeight > 2 * MaxIconSide || doubleHeight % 2 != 0)
         return {};
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
         return {};
@@ -211,7 +209,10 @@ class FramePainter
 {
 public:
     FramePainter(QImage *screen, const ColorTable &table, int transparent, QRect frame, bool interlaced)
-        : m_screen(screen), m_frame(frame), m_transparent(transparent), m_interlaced(interlaced),
+        : m_screen(screen),
+          m_frame(frame),
+          m_transparent(transparent),
+          m_interlaced(interlaced),
           m_left(qint64(frame.width()) * frame.height())
     {
         for (int i = 0; i < 256; ++i) {

@@ -13,7 +13,12 @@ namespace tk {
 // QImage::Format_ARGB32_Premultiplied, ready for QPixmap and QCursor.
 
 // One image of an icon or cursor file, with the cursor's hotspot ((0,0) for icons).
-struct IconImage { QImage image; QPoint hotspot; int bitCount = 0; };
+struct IconImage
+{
+    QImage image;
+    QPoint hotspot;
+    int bitCount = 0;
+};
 
 // Every image of a Windows .ico (type 1) or .cur (type 2) file, in directory order.
 // Empty on malformed or unsupported data (never crashes, never reads out of bounds).

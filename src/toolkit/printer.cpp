@@ -9,16 +9,13 @@ namespace {
 class NoService : public PrintBackend
 {
 public:
-    void checkReady() override
-    {
-        throw Error(QStringLiteral("Nessun servizio di stampa disponibile."));
-    }
+    void checkReady() override { throw Error(QStringLiteral("Nessun servizio di stampa disponibile.")); }
     void submit(const PrintDocument &) override { checkReady(); }
 };
 
 } // namespace
 
-Printer::Printer() : m_backend(std::make_unique<NoService>()) {}
+Printer::Printer() : m_backend(std::make_unique<NoService>()) { }
 
 Printer &Printer::instance()
 {
@@ -56,8 +53,7 @@ void Printer::FontSize(float points)
 {
     begin();
     if (!(points > 0.0f) || points > 1638.0f)
-        throw Error(QStringLiteral("La grandezza del font %1 non è utilizzabile per la stampa.")
-                        .arg(double(points)));
+        throw Error(QStringLiteral("La grandezza del font %1 non è utilizzabile per la stampa.").arg(double(points)));
     m_doc.fontSize = points;
 }
 

@@ -12,7 +12,7 @@ class TextListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    explicit TextListModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    explicit TextListModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

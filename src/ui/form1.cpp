@@ -364,6 +364,7 @@ void Form1::Label7_Click()
 
 void Form1::Image1_Click()
 {
-    tk::MsgBox(QString::fromUtf8(identity::webAddress) + QStringLiteral("\r\n") + QString::fromUtf8(identity::creditLine),
+    tk::MsgBox(QString::fromUtf8(identity::webAddress) + QStringLiteral("\r\n")
+                   + QString::fromUtf8(identity::creditLine),
                tk::vbInformation, QStringLiteral("Tabulino"));
 }

@@ -18,7 +18,6 @@ class ListBox;
 class TextBox;
 } // namespace tk
 
-
 // The main window: a frameless panel dragged by its surface.
 class Form1 : public tk::Form
 {

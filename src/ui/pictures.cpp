@@ -30,7 +30,8 @@ QIcon programIcon()
     // Of two images of one size, the one with more colours, as Windows would show.
     QList<tk::IconImage> best;
     for (const tk::IconImage &i : iconImages(QStringLiteral(":/pictures/tabulino.ico"))) {
-        auto same = std::find_if(best.begin(), best.end(), [&](const tk::IconImage &b) { return b.image.size() == i.image.size(); });
+        auto same = std::find_if(best.begin(), best.end(),
+                                 [&](const tk::IconImage &b) { return b.image.size() == i.image.size(); });
         if (same == best.end())
             best.append(i);
         else if (i.bitCount > same->bitCount)

@@ -1,11 +1,11 @@
 #include "ui/x11hints.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <QWidget>
 #include <xcb/xcb.h>
 
 namespace {

@@ -62,13 +62,18 @@ void TestIdentity::versionResourceStrings_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::newRow("CompanyName") << "CompanyName" << QString::fromUtf8(identity::organisation);
-    QTest::newRow("FileDescription") << "FileDescription" << "Tabulino";
+    QTest::newRow("FileDescription") << "FileDescription"
+                                     << "Tabulino";
     QTest::newRow("FileVersion") << "FileVersion" << QString::fromUtf8(identity::version);
-    QTest::newRow("InternalName") << "InternalName" << "Tabulino";
+    QTest::newRow("InternalName") << "InternalName"
+                                  << "Tabulino";
     QTest::newRow("LegalCopyright") << "LegalCopyright" << QString::fromUtf8(identity::creditLine);
-    QTest::newRow("OriginalFilename") << "OriginalFilename" << "Tabulino.exe";
-    QTest::newRow("ProductName, with its trailing blank") << "ProductName" << "Tabulino ";
-    QTest::newRow("ProductVersion") << "ProductVersion" << "1.00";
+    QTest::newRow("OriginalFilename") << "OriginalFilename"
+                                      << "Tabulino.exe";
+    QTest::newRow("ProductName, with its trailing blank") << "ProductName"
+                                                          << "Tabulino ";
+    QTest::newRow("ProductVersion") << "ProductVersion"
+                                    << "1.00";
 }
 
 void TestIdentity::versionResourceStrings()
@@ -84,11 +89,16 @@ void TestIdentity::versionResourceHeader_data()
 {
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QString>("value");
-    QTest::newRow("file version") << "FILEVERSION" << "1,0,0,0";
-    QTest::newRow("product version") << "PRODUCTVERSION" << "1,0,0,0";
-    QTest::newRow("no flags") << "FILEFLAGS" << "0x0L";
-    QTest::newRow("32-bit Windows") << "FILEOS" << "VOS__WINDOWS32";
-    QTest::newRow("application") << "FILETYPE" << "VFT_APP";
+    QTest::newRow("file version") << "FILEVERSION"
+                                  << "1,0,0,0";
+    QTest::newRow("product version") << "PRODUCTVERSION"
+                                     << "1,0,0,0";
+    QTest::newRow("no flags") << "FILEFLAGS"
+                              << "0x0L";
+    QTest::newRow("32-bit Windows") << "FILEOS"
+                                    << "VOS__WINDOWS32";
+    QTest::newRow("application") << "FILETYPE"
+                                 << "VFT_APP";
 }
 
 void TestIdentity::versionResourceHeader()
@@ -116,12 +126,17 @@ void TestIdentity::desktopEntry_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("Type") << "Type" << "Application";
+    QTest::newRow("Type") << "Type"
+                          << "Application";
     QTest::newRow("Name") << "Name" << QString::fromUtf8(identity::appName);
-    QTest::newRow("Exec") << "Exec" << "tabulino";
-    QTest::newRow("Icon") << "Icon" << "org.example.Tabulino";
-    QTest::newRow("Terminal") << "Terminal" << "false";
-    QTest::newRow("Categories") << "Categories" << "Utility;";
+    QTest::newRow("Exec") << "Exec"
+                          << "tabulino";
+    QTest::newRow("Icon") << "Icon"
+                          << "org.example.Tabulino";
+    QTest::newRow("Terminal") << "Terminal"
+                              << "false";
+    QTest::newRow("Categories") << "Categories"
+                                << "Utility;";
 }
 
 void TestIdentity::desktopEntry()
@@ -133,7 +148,8 @@ void TestIdentity::desktopEntry()
                                   QRegularExpression::MultilineOption);
     QCOMPARE(line.match(text).captured(1), value);
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("^Comment=\\S"), QRegularExpression::MultilineOption)));
-    QVERIFY(text.contains(QRegularExpression(QStringLiteral("^Comment\\[it\\]=\\S"), QRegularExpression::MultilineOption)));
+    QVERIFY(
+        text.contains(QRegularExpression(QStringLiteral("^Comment\\[it\\]=\\S"), QRegularExpression::MultilineOption)));
 }
 
 void TestIdentity::metainfoNamesTheSameProgram()
@@ -148,9 +164,9 @@ void TestIdentity::metainfoNamesTheSameProgram()
         if (name == QLatin1String("release"))
             releaseVersion = xml.attributes().value(QLatin1String("version")).toString();
         else if (xml.attributes().value(QLatin1String("xml:lang")).isEmpty()
-                 && (name == QLatin1String("id") || name == QLatin1String("name")
-                     || name == QLatin1String("launchable") || name == QLatin1String("developer_name")
-                     || name == QLatin1String("url") || name == QLatin1String("binary")))
+                 && (name == QLatin1String("id") || name == QLatin1String("name") || name == QLatin1String("launchable")
+                     || name == QLatin1String("developer_name") || name == QLatin1String("url")
+                     || name == QLatin1String("binary")))
             values.insert(name, xml.readElementText());
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));

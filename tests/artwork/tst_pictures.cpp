@@ -26,10 +26,22 @@ QByteArray readPicture(const QString &name)
     return file.readAll();
 }
 
-int u8(const QByteArray &b, qsizetype at) { return at < b.size() ? uchar(b[at]) : -1; }
-int le16(const QByteArray &b, qsizetype at) { return u8(b, at) | (u8(b, at + 1) << 8); }
-qint64 le32(const QByteArray &b, qsizetype at) { return qint64(le16(b, at)) | (qint64(le16(b, at + 2)) << 16); }
-int be16(const QByteArray &b, qsizetype at) { return (u8(b, at) << 8) | u8(b, at + 1); }
+int u8(const QByteArray &b, qsizetype at)
+{
+    return at < b.size() ? uchar(b[at]) : -1;
+}
+int le16(const QByteArray &b, qsizetype at)
+{
+    return u8(b, at) | (u8(b, at + 1) << 8);
+}
+qint64 le32(const QByteArray &b, qsizetype at)
+{
+    return qint64(le16(b, at)) | (qint64(le16(b, at + 2)) << 16);
+}
+int be16(const QByteArray &b, qsizetype at)
+{
+    return (u8(b, at) << 8) | u8(b, at + 1);
+}
 
 QList<QRgb> vgaPalette()
 {
@@ -38,20 +50,24 @@ QList<QRgb> vgaPalette()
 }
 
 // One palettised image of an icon or cursor file, decoded from its bytes.
-struct IconBitmap {
+struct IconBitmap
+{
     int width = 0;
     int height = 0;
     int bits = 0;
     QList<QRgb> palette;
-    QList<int> indexes;    // row by row from the top
-    QList<bool> clear;     // AND mask: true where transparent
+    QList<int> indexes; // row by row from the top
+    QList<bool> clear; // AND mask: true where transparent
 
     int index(int x, int y) const { return indexes[y * width + x]; }
     QRgb colour(int x, int y) const { return palette[index(x, y)] & 0xffffff; }
     bool transparent(int x, int y) const { return clear[y * width + x]; }
 };
 
-qsizetype stride(int width, int bits) { return (qsizetype(width) * bits + 31) / 32 * 4; }
+qsizetype stride(int width, int bits)
+{
+    return (qsizetype(width) * bits + 31) / 32 * 4;
+}
 
 IconBitmap decodeEntry(const QByteArray &file, int entry)
 {
@@ -80,7 +96,8 @@ IconBitmap decodeEntry(const QByteArray &file, int entry)
     return bmp;
 }
 
-struct Generated {
+struct Generated
+{
     QTemporaryDir first;
     QTemporaryDir second;
     QString failure;
@@ -88,16 +105,15 @@ struct Generated {
 
 QString runGenerator(const QString &dir)
 {
-    QStringList arguments{QStringLiteral("--pictures"), dir + QStringLiteral("/pictures"),
-                          QStringLiteral("--icons"), dir + QStringLiteral("/icons")};
+    QStringList arguments{QStringLiteral("--pictures"), dir + QStringLiteral("/pictures"), QStringLiteral("--icons"),
+                          dir + QStringLiteral("/icons")};
     const QString screenshot = QStringLiteral(TABULINO_ARTGEN_SCREENSHOT);
     if (!screenshot.isEmpty())
         arguments << QStringLiteral("--screenshot") << screenshot;
     QProcess generator;
     generator.setProcessChannelMode(QProcess::MergedChannels);
     generator.start(QStringLiteral(TABULINO_ARTGEN), arguments);
-    if (!generator.waitForFinished(-1) || generator.exitStatus() != QProcess::NormalExit
-        || generator.exitCode() != 0)
+    if (!generator.waitForFinished(-1) || generator.exitStatus() != QProcess::NormalExit || generator.exitCode() != 0)
         return QStringLiteral("generator failed: ") + QString::fromLocal8Bit(generator.readAll());
     return {};
 }
@@ -219,12 +235,12 @@ void TestPictures::iconEntry()
     }
 
     const qsizetype at = le32(bytes, dir + 12);
-    QCOMPARE(le32(bytes, at), 40);             // BITMAPINFOHEADER
+    QCOMPARE(le32(bytes, at), 40); // BITMAPINFOHEADER
     QCOMPARE(le32(bytes, at + 4), size);
-    QCOMPARE(le32(bytes, at + 8), 2 * size);   // colour bitmap and AND mask
+    QCOMPARE(le32(bytes, at + 8), 2 * size); // colour bitmap and AND mask
     QCOMPARE(le16(bytes, at + 12), 1);
     QCOMPARE(le16(bytes, at + 14), bits);
-    QCOMPARE(le32(bytes, at + 16), 0);         // uncompressed
+    QCOMPARE(le32(bytes, at + 16), 0); // uncompressed
     const int colours = 1 << bits;
     const qint64 clrUsed = le32(bytes, at + 32);
     QVERIFY(clrUsed == 0 || clrUsed == colours);
@@ -280,7 +296,7 @@ void TestPictures::iconPrinterAndLettering()
             }
         }
     QVERIFY2(yellow >= minimumYellow, qPrintable(QString::number(yellow)));
-    QVERIFY2(white >= bmp.width, qPrintable(QString::number(white)));   // the sheet
+    QVERIFY2(white >= bmp.width, qPrintable(QString::number(white))); // the sheet
     QVERIFY2(grey >= bmp.width * 3, qPrintable(QString::number(grey))); // the printer
 }
 
@@ -311,8 +327,8 @@ void TestPictures::logoGifStructure()
     QCOMPARE(le16(b, 6), 150);
     QCOMPARE(le16(b, 8), 70);
     const int packed = u8(b, 10);
-    QVERIFY(packed & 0x80);          // global colour table
-    QCOMPARE(packed & 0x07, 7);      // of 2^(7+1) = 256 entries
+    QVERIFY(packed & 0x80); // global colour table
+    QCOMPARE(packed & 0x07, 7); // of 2^(7+1) = 256 entries
     for (int k = 0; k < 32; ++k) {
         const int v = int(std::lround(k * 255.0 / 31));
         const qsizetype at = 13 + 3 * k;
@@ -357,7 +373,7 @@ void TestPictures::logoGifStructure()
             QCOMPARE(le16(b, at + 5), 150);
             QCOMPARE(le16(b, at + 7), 70);
             QCOMPARE(u8(b, at + 9) & 0x80, 0); // no local table
-            at = skipSubBlocks(at + 11);       // past the LZW minimum code size
+            at = skipSubBlocks(at + 11); // past the LZW minimum code size
         } else {
             QFAIL(qPrintable(QStringLiteral("unexpected byte %1 at %2").arg(introducer).arg(at)));
         }
@@ -408,8 +424,8 @@ void TestPictures::aboutJpegStructure()
     const qsizetype app0 = 4;
     QCOMPARE(b.mid(app0 + 2, 5), QByteArray("JFIF\0", 5));
     QCOMPARE(u8(b, app0 + 7), 1);
-    QCOMPARE(u8(b, app0 + 8), 1);  // version 1.01
-    QCOMPARE(u8(b, app0 + 9), 1);  // dots per inch
+    QCOMPARE(u8(b, app0 + 8), 1); // version 1.01
+    QCOMPARE(u8(b, app0 + 9), 1); // dots per inch
     QCOMPARE(be16(b, app0 + 10), 72);
     QCOMPARE(be16(b, app0 + 12), 72);
 
@@ -420,8 +436,8 @@ void TestPictures::aboutJpegStructure()
         QCOMPARE(u8(b, at), 0xff);
         const int marker = u8(b, at + 1);
         const int length = be16(b, at + 2);
-        const bool startOfFrame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8
-            && marker != 0xcc;
+        const bool startOfFrame
+            = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (startOfFrame) {
             QCOMPARE(marker, 0xc0); // baseline, never progressive (0xc2) or other kinds
             ++frames;
@@ -446,8 +462,7 @@ void TestPictures::qtReadsEachPicture_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<QList<QSize>>("sizes");
-    QTest::newRow("program icon") << "tabulino.ico" << QByteArray("ico")
-                                  << QList<QSize>{{16, 16}, {32, 32}, {32, 32}};
+    QTest::newRow("program icon") << "tabulino.ico" << QByteArray("ico") << QList<QSize>{{16, 16}, {32, 32}, {32, 32}};
     QTest::newRow("pen hand") << "penhand.ico" << QByteArray("ico") << QList<QSize>{{32, 32}, {16, 16}};
     QTest::newRow("hand pointer") << "hand.cur" << QByteArray("cur") << QList<QSize>{{32, 32}};
     QTest::newRow("logo") << "logo.gif" << QByteArray("gif") << QList<QSize>{{150, 70}};
@@ -525,9 +540,8 @@ void TestPictures::generatorReproducesCommittedFiles()
 
     const QByteArray first = readAll(generated->first.filePath(file));
     const QByteArray second = readAll(generated->second.filePath(file));
-    const QString committedPath = file.startsWith(QLatin1String("pictures/"))
-        ? QDir(kPictures).filePath(file.mid(9))
-        : QDir(kIcons).filePath(file.mid(6));
+    const QString committedPath = file.startsWith(QLatin1String("pictures/")) ? QDir(kPictures).filePath(file.mid(9))
+                                                                              : QDir(kIcons).filePath(file.mid(6));
     const QByteArray committed = readAll(committedPath);
     QVERIFY2(!first.isEmpty(), qPrintable(file));
     QVERIFY2(first == second, "two runs of the generator differ");

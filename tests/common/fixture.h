@@ -89,8 +89,7 @@ struct MessageBoxes
 
 // Runs `f` as an unprivileged user when the tests run as root, so that permission
 // bits mean what they mean for a user.
-template<class F>
-void asUser(F &&f)
+template<class F> void asUser(F &&f)
 {
     const bool root = ::geteuid() == 0;
     if (root && ::seteuid(65534) != 0)

@@ -196,8 +196,10 @@ void TestPrintList::folderCannotBeCarriedOver_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("removed after being opened") << "removed" << "non esiste più";
-    QTest::newRow("no read permission") << "unreadable" << "permesso negato";
+    QTest::newRow("removed after being opened") << "removed"
+                                                << "non esiste più";
+    QTest::newRow("no read permission") << "unreadable"
+                                        << "permesso negato";
 }
 
 // Names can be read without the right to enter the folder: it lists like any other.
@@ -251,7 +253,13 @@ void TestPrintList::folderCannotBeCarriedOver()
 void TestPrintList::oddNamesAppendedExactly()
 {
     fixture::Folder f;
-    const QList<QByteArray> odd{"caf\xe9", "a\r\nb", "tab\t", "  lead", "\xef\xbf\xbd" "E9", "caf\xc3\xa9"};
+    const QList<QByteArray> odd{"caf\xe9",
+                                "a\r\nb",
+                                "tab\t",
+                                "  lead",
+                                "\xef\xbf\xbd"
+                                "E9",
+                                "caf\xc3\xa9"};
     f.files(odd);
     QVERIFY(::chdir(f.path.constData()) == 0);
     Controls c;

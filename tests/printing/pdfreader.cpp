@@ -18,8 +18,7 @@ QByteArray run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         QTest::qFail(qPrintable(QStringLiteral("%1 %2 failed: %3")
                                     .arg(program, arguments.join(QLatin1Char(' ')),
                                          QString::fromLocal8Bit(process.readAllStandardError()))),
@@ -44,8 +43,7 @@ QStringList trimmedPage(const QStringList &rows)
 QString infoField(const QString &pdfPath, const QString &field)
 {
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {pdfPath}));
-    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(field),
-                                  QRegularExpression::MultilineOption);
+    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption);
     return line.match(info).captured(1).trimmed();
 }
 
@@ -53,9 +51,9 @@ QString infoField(const QString &pdfPath, const QString &field)
 
 QList<QStringList> pages(const QString &pdfPath)
 {
-    const QString text = QString::fromUtf8(
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
-                                          QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")}));
+    const QString text = QString::fromUtf8(run(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")}));
     QStringList chunks = text.split(QLatin1Char('\f'));
     if (!chunks.isEmpty() && chunks.last().trimmed().isEmpty())
         chunks.removeLast(); // after the last page's form feed
@@ -95,8 +93,8 @@ QSizeF pageSize(const QString &pdfPath)
 
 QStringList fontNames(const QString &pdfPath)
 {
-    const QStringList rows = QString::fromUtf8(run(QStringLiteral("pdffonts"), {pdfPath}))
-                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList rows
+        = QString::fromUtf8(run(QStringLiteral("pdffonts"), {pdfPath})).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QStringList names;
     for (qsizetype i = 2; i < rows.size(); ++i) // after the heading and its rule
         names.append(rows[i].section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty));
@@ -105,9 +103,9 @@ QStringList fontNames(const QString &pdfPath)
 
 QList<Word> words(const QString &pdfPath)
 {
-    QXmlStreamReader xml(run(QStringLiteral("pdftotext"),
-                             {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                              pdfPath, QStringLiteral("-")}));
+    QXmlStreamReader xml(
+        run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")}));
     QList<Word> result;
     int page = -1;
     while (!xml.atEnd()) {
@@ -119,10 +117,9 @@ QList<Word> words(const QString &pdfPath)
             const QXmlStreamAttributes a = xml.attributes();
             Word word;
             word.page = page;
-            word.box = QRectF(QPointF(a.value(QLatin1String("xMin")).toDouble(),
-                                      a.value(QLatin1String("yMin")).toDouble()),
-                              QPointF(a.value(QLatin1String("xMax")).toDouble(),
-                                      a.value(QLatin1String("yMax")).toDouble()));
+            word.box
+                = QRectF(QPointF(a.value(QLatin1String("xMin")).toDouble(), a.value(QLatin1String("yMin")).toDouble()),
+                         QPointF(a.value(QLatin1String("xMax")).toDouble(), a.value(QLatin1String("yMax")).toDouble()));
             word.text = xml.readElementText();
             result.append(word);
         }

@@ -29,7 +29,7 @@ QStringList fontNames(const QString &pdfPath);
 struct Word
 {
     int page = 0; // from 0
-    QRectF box;   // points, from the page's top left
+    QRectF box; // points, from the page's top left
     QString text;
 };
 QList<Word> words(const QString &pdfPath);

@@ -58,8 +58,7 @@ inline bool shell(const QString &command)
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
     process.closeWriteChannel();
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 inline tk::PrintDocument document(const QStringList &lines, const QString &font = QStringLiteral("Arial"),

@@ -2,10 +2,10 @@
 // fixture (scripts/cups-server.sh), whose default queue writes every job it
 // prints into TABULINO_CAPTURE_DIR unchanged.
 
+#include "pdfreader.h"
 #include "printing/cupsbackend.h"
 #include "printing/cupsservice.h"
 #include "printing/pdflayout.h"
-#include "pdfreader.h"
 #include "printserver.h"
 
 #include "toolkit/failure.h"
@@ -26,14 +26,13 @@ namespace {
 class Restore
 {
 public:
-    explicit Restore(std::function<void()> undo) : m_undo(std::move(undo)) {}
+    explicit Restore(std::function<void()> undo) : m_undo(std::move(undo)) { }
     explicit Restore(const QString &command)
         : m_undo([command] {
               if (!command.isEmpty() && !shell(command))
                   qWarning("could not restore the print server: %s", qPrintable(command));
           })
-    {
-    }
+    { }
     ~Restore() { m_undo(); }
     Restore(const Restore &) = delete;
     Restore &operator=(const Restore &) = delete;
@@ -162,19 +161,32 @@ void TestCupsBackend::printsDocument_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList folder{QStringLiteral("Foto 2024"), QString(), Rule, Separator,
-                             QStringLiteral("/home/utente/Immagini/Foto 2024"), QString(), QString(),
-                             QStringLiteral("IMG_0001.jpg"), QStringLiteral("vacanze al mare (copia).png")};
+    const QStringList folder{QStringLiteral("Foto 2024"),
+                             QString(),
+                             Rule,
+                             Separator,
+                             QStringLiteral("/home/utente/Immagini/Foto 2024"),
+                             QString(),
+                             QString(),
+                             QStringLiteral("IMG_0001.jpg"),
+                             QStringLiteral("vacanze al mare (copia).png")};
     QTest::newRow("titolo, regola e una cartella") << "Arial" << 8.0f << folder << folder;
     QTest::newRow("font digitato e sconosciuto") << "Carattere Inesistente" << 8.0f << folder << folder;
     QTest::newRow("titolo vuoto, elenco vuoto")
         << "" << 8.0f << QStringList{QString(), QString(), Rule} << QStringList{QString(), QString(), Rule};
     QTest::newRow("Times New Roman 12, accenti e controlli")
-        << "Times New Roman" << 12.0f
-        << QStringList{QStringLiteral("Perché così"), QString(), Rule, QStringLiteral("città\tpiù.txt"),
-                       QStringLiteral("Übersicht €.ods"), QStringLiteral("Кириллица.doc")}
-        << QStringList{QStringLiteral("Perché così"), QString(), Rule, QStringLiteral("città␉più.txt"),
-                       QStringLiteral("Übersicht €.ods"), QStringLiteral("Кириллица.doc")};
+        << "Times New Roman" << 12.0f << QStringList{QStringLiteral("Perché così"),
+                                                     QString(),
+                                                     Rule,
+                                                     QStringLiteral("città\tpiù.txt"),
+                                                     QStringLiteral("Übersicht €.ods"),
+                                                     QStringLiteral("Кириллица.doc")}
+        << QStringList{QStringLiteral("Perché così"),
+                       QString(),
+                       Rule,
+                       QStringLiteral("città␉più.txt"),
+                       QStringLiteral("Übersicht €.ods"),
+                       QStringLiteral("Кириллица.doc")};
 }
 
 void TestCupsBackend::printsDocument()
@@ -213,9 +225,8 @@ void TestCupsBackend::faults_data()
         << QStringLiteral("cupsreject -r 'In manutenzione' %1").arg(q) << QStringLiteral("cupsaccept %1").arg(q)
         << Failure::OnSubmit
         << QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» non accetta lavori (").arg(q);
-    QTest::newRow("la coda è in pausa")
-        << QStringLiteral("cupsdisable %1").arg(q) << QStringLiteral("cupsenable %1").arg(q)
-        << Failure::None << QString();
+    QTest::newRow("la coda è in pausa") << QStringLiteral("cupsdisable %1").arg(q)
+                                        << QStringLiteral("cupsenable %1").arg(q) << Failure::None << QString();
     QTest::newRow("nessuna stampante predefinita")
         << QStringLiteral("lpadmin -p tabulino-spare -v capture:/nonexistent -m raw 2>/dev/null"
                           " && lpadmin -d tabulino-spare && lpadmin -x tabulino-spare")

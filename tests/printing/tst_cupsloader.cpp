@@ -62,7 +62,7 @@ void TestCupsLoader::initTestCase()
 
 void TestCupsLoader::brokenModule_data()
 {
-    QTest::addColumn<QString>("file");    // copied in as tabulino-cups.so; empty: no module at all
+    QTest::addColumn<QString>("file"); // copied in as tabulino-cups.so; empty: no module at all
     QTest::addColumn<QByteArray>("text"); // or written as its content
     QTest::newRow("nessun modulo") << QString() << QByteArray();
     QTest::newRow("file che non è una libreria") << QString() << QByteArray("non sono una libreria\n");

@@ -1,5 +1,5 @@
-#include "printing/pdflayout.h"
 #include "pdfreader.h"
+#include "printing/pdflayout.h"
 #include "printserver.h"
 
 #include "toolkit/failure.h"
@@ -79,22 +79,23 @@ void TestPdfLayout::readsBack_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList folderBlock{Separator, QStringLiteral("/home/utente/Documenti"), QString(), QString(),
-                                  QStringLiteral("relazione finale.pdf"), QStringLiteral("bilancio_2023.xlsx")};
+    const QStringList folderBlock{
+        Separator, QStringLiteral("/home/utente/Documenti"), QString(),
+        QString(), QStringLiteral("relazione finale.pdf"),   QStringLiteral("bilancio_2023.xlsx")};
     QTest::newRow("titolo, riga vuota e regola")
         << "Arial" << QStringList{QStringLiteral("Foto delle vacanze"), QString(), Rule}
         << QStringList{QStringLiteral("Foto delle vacanze"), QString(), Rule};
     QTest::newRow("blocco di una cartella") << "Arial" << folderBlock << folderBlock;
     const QStringList accented{QStringLiteral("perché è così.txt"), QStringLiteral("Übersicht €100 ½.ods"),
-                               QStringLiteral("naïve – café.md"), QStringLiteral("Ελληνικά.txt"),
-                               QStringLiteral("Кириллица.doc"), QStringLiteral("ŁódźŘeka.png")};
+                               QStringLiteral("naïve – café.md"),   QStringLiteral("Ελληνικά.txt"),
+                               QStringLiteral("Кириллица.doc"),     QStringLiteral("ŁódźŘeka.png")};
     QTest::newRow("accenti, simboli e altre scritture") << "Times New Roman" << accented << accented;
     QTest::newRow("caratteri di controllo")
         << "Arial"
         << QStringList{QStringLiteral("a\tb"), QStringLiteral("x\x01y"), QStringLiteral("canc\x7f"),
                        QStringLiteral("a capo\r"), QStringLiteral("\nprima")}
-        << QStringList{QStringLiteral("a␉b"), QStringLiteral("x␁y"), QStringLiteral("canc␡"),
-                       QStringLiteral("a capo␍"), QStringLiteral("␊prima")};
+        << QStringList{QStringLiteral("a␉b"), QStringLiteral("x␁y"), QStringLiteral("canc␡"), QStringLiteral("a capo␍"),
+                       QStringLiteral("␊prima")};
     QTest::newRow("nome del font vuoto") << "" << folderBlock << folderBlock;
     QTest::newRow("nome del font digitato e sconosciuto") << "Carattere Inesistente" << accented << accented;
     QTest::newRow("MS Sans Serif") << "MS Sans Serif" << folderBlock << folderBlock;
@@ -118,12 +119,11 @@ void TestPdfLayout::emptyLinesKeepTheirRows_data()
 
     QTest::newRow("titolo vuoto") << QStringList{QString(), QString(), Rule} << Rule << 2;
     QTest::newRow("cinque righe vuote in cima")
-        << QStringList{QString(), QString(), QString(), QString(), QString(), QStringLiteral("X")}
-        << "X" << 5;
+        << QStringList{QString(), QString(), QString(), QString(), QString(), QStringLiteral("X")} << "X" << 5;
     QTest::newRow("righe vuote in mezzo")
         << QStringList{QStringLiteral("A"), QString(), QString(), QStringLiteral("B")} << "B" << 3;
-    QTest::newRow("riga di soli spazi")
-        << QStringList{QStringLiteral("A"), QStringLiteral("   "), QStringLiteral("C")} << "C" << 2;
+    QTest::newRow("riga di soli spazi") << QStringList{QStringLiteral("A"), QStringLiteral("   "), QStringLiteral("C")}
+                                        << "C" << 2;
 }
 
 void TestPdfLayout::emptyLinesKeepTheirRows()
@@ -139,11 +139,12 @@ void TestPdfLayout::emptyLinesKeepTheirRows()
     QVERIFY(pitch > 0);
 
     const QList<pdfreader::Word> words = pdfreader::words(rendered(document(lines)));
-    const auto found = std::find_if(words.cbegin(), words.cend(),
-                                    [&](const pdfreader::Word &w) { return w.text == word; });
+    const auto found
+        = std::find_if(words.cbegin(), words.cend(), [&](const pdfreader::Word &w) { return w.text == word; });
     QVERIFY(found != words.cend());
-    QVERIFY2(std::abs(found->box.top() - (top + row * pitch)) < 0.05,
-             qPrintable(QStringLiteral("at %1, row %2 is at %3").arg(found->box.top()).arg(row).arg(top + row * pitch)));
+    QVERIFY2(
+        std::abs(found->box.top() - (top + row * pitch)) < 0.05,
+        qPrintable(QStringLiteral("at %1, row %2 is at %3").arg(found->box.top()).arg(row).arg(top + row * pitch)));
 }
 
 void TestPdfLayout::pageBreaks_data()
@@ -192,7 +193,8 @@ void TestPdfLayout::pageBreaks()
     qreal lowest = 0;
     for (const pdfreader::Word &w : first)
         lowest = qMax(lowest, w.box.bottom());
-    QVERIFY2(lowest <= bottom + 0.5, qPrintable(QStringLiteral("text reaches %1, margin at %2").arg(lowest).arg(bottom)));
+    QVERIFY2(lowest <= bottom + 0.5,
+             qPrintable(QStringLiteral("text reaches %1, margin at %2").arg(lowest).arg(bottom)));
     if (count > perPage)
         QVERIFY2(lowest + linePitch > bottom, qPrintable(QStringLiteral("room left: %1").arg(bottom - lowest)));
 }
@@ -202,11 +204,16 @@ void TestPdfLayout::fonts_data()
     QTest::addColumn<QString>("font");
     QTest::addColumn<QString>("embedded");
 
-    QTest::newRow("Arial") << "Arial" << "LiberationSans";
-    QTest::newRow("Times New Roman") << "Times New Roman" << "LiberationSerif";
-    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "LiberationSans";
-    QTest::newRow("nessun nome") << "" << "LiberationSans";
-    QTest::newRow("solo spazi") << "  " << "LiberationSans";
+    QTest::newRow("Arial") << "Arial"
+                           << "LiberationSans";
+    QTest::newRow("Times New Roman") << "Times New Roman"
+                                     << "LiberationSerif";
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                   << "LiberationSans";
+    QTest::newRow("nessun nome") << ""
+                                 << "LiberationSans";
+    QTest::newRow("solo spazi") << "  "
+                                << "LiberationSans";
     QTest::newRow("nome sconosciuto") << "Carattere Inesistente" << fontconfigChoice(QStringLiteral("sans-serif"));
 }
 
@@ -220,8 +227,7 @@ void TestPdfLayout::fonts()
     QVERIFY2(!names.isEmpty(), "no font in the PDF");
     // The control picture may come from a symbol font; everything else is in the one font.
     QCOMPARE(names.first(), embedded);
-    QCOMPARE(pdfreader::fontNames(rendered(document({QStringLiteral("Elenco"), Rule}, font))),
-             QStringList{embedded});
+    QCOMPARE(pdfreader::fontNames(rendered(document({QStringLiteral("Elenco"), Rule}, font))), QStringList{embedded});
 }
 
 void TestPdfLayout::sizes_data()
@@ -240,7 +246,8 @@ void TestPdfLayout::sizes()
     QFETCH(float, size);
 
     // Liberation Sans spans 1.117 em from descender to ascender.
-    const QList<pdfreader::Word> words = pdfreader::words(rendered(document({QStringLiteral("Misura")}, "Arial", size)));
+    const QList<pdfreader::Word> words
+        = pdfreader::words(rendered(document({QStringLiteral("Misura")}, "Arial", size)));
     QCOMPARE(words.size(), 1);
     const qreal em = words[0].box.height() / 1.117;
     QVERIFY2(std::abs(em - size) < 0.005 * size + 0.01, qPrintable(QStringLiteral("printed at %1 points").arg(em)));

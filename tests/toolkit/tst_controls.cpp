@@ -12,9 +12,9 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <unistd.h>
 
 class TestControls : public QObject
@@ -124,7 +124,7 @@ void TestControls::listBoxBatchShowsOnceAtTheEnd()
         tk::UpdateBatch batch;
         for (int i = 0; i < 1000; ++i)
             list.AddItem(QString::number(i));
-        QCOMPARE(list.ListCount(), 1000);     // the handler sees its lines at once
+        QCOMPARE(list.ListCount(), 1000); // the handler sees its lines at once
         QCOMPARE(list.model()->rowCount(), 0); // the view sees them at the end
     }
     QCOMPARE(inserted.size(), 1);
@@ -408,7 +408,8 @@ void TestControls::realMessageBoxes()
         tk::MsgBoxHook saved = tk::setMsgBoxHook({});
         ~RealBoxes() { tk::setMsgBoxHook(std::move(saved)); }
     } realBoxes;
-    for (const auto &[key, expected] : {std::pair{Qt::Key_Return, pressEnter}, std::pair{Qt::Key_Escape, pressEscape}}) {
+    for (const auto &[key, expected] :
+         {std::pair{Qt::Key_Return, pressEnter}, std::pair{Qt::Key_Escape, pressEscape}}) {
         // Recorded and answered while open, compared after: a check failing while
         // the box is open would return before the key and leave the box waiting.
         struct Shown
@@ -441,8 +442,8 @@ void TestControls::realMessageBoxes()
             if (!shown.closedByKey)
                 box->done(0);
         });
-        const int answer = tk::MsgBox(QStringLiteral("Avvio la stampa su stampante predefinita"), style,
-                                      QStringLiteral("Tabulino"));
+        const int answer
+            = tk::MsgBox(QStringLiteral("Avvio la stampa su stampante predefinita"), style, QStringLiteral("Tabulino"));
         QVERIFY2(shown.modal, "no modal message box showed");
         QVERIFY(shown.closedByKey);
         QCOMPARE(shown.title, QStringLiteral("Tabulino"));

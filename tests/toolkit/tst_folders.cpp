@@ -28,9 +28,8 @@ void TestFolders::order_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("case does not matter")
         << QStringList{"beta", "Alfa", "alfa2", "Gamma"} << QStringList{"Alfa", "alfa2", "beta", "Gamma"};
-    QTest::newRow("numbers by value")
-        << QStringList{"foto10.jpg", "foto2.jpg", "foto1.jpg", "foto100.jpg"}
-        << QStringList{"foto1.jpg", "foto2.jpg", "foto10.jpg", "foto100.jpg"};
+    QTest::newRow("numbers by value") << QStringList{"foto10.jpg", "foto2.jpg", "foto1.jpg", "foto100.jpg"}
+                                      << QStringList{"foto1.jpg", "foto2.jpg", "foto10.jpg", "foto100.jpg"};
     QTest::newRow("accent after its letter")
         << QStringList{"zeta", "èra", "era", "erba"} << QStringList{"era", "èra", "erba", "zeta"};
     QTest::newRow("equal but for case: fixed order")
@@ -64,8 +63,8 @@ void TestFolders::filesAndFoldersApart()
 void TestFolders::oddNamesKeptExactly()
 {
     fixture::Folder f;
-    const QList<QByteArray> names{"caf\xe9", "caf\xc3\xa9", "line\nbreak", "cr\r\nlf", "tab\there",
-                                  "  two blanks", QByteArray(255, 'n'), "\xff\xfe"};
+    const QList<QByteArray> names{"caf\xe9",   "caf\xc3\xa9",  "line\nbreak",        "cr\r\nlf",
+                                  "tab\there", "  two blanks", QByteArray(255, 'n'), "\xff\xfe"};
     f.files(names);
     const QStringList listed = tk::readFolder(f.path, EntryKind::Files);
     QCOMPARE(listed.size(), names.size());

@@ -25,7 +25,9 @@ void TestNames::roundTrip_data()
     QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QStringLiteral("\uFFFDC0\uFFFDAF");
     QTest::newRow("surrogate encoded") << QByteArray("\xed\xa0\x80") << QStringLiteral("\uFFFDED\uFFFDA0\uFFFD80");
     QTest::newRow("truncated at end") << QByteArray("x\xe2\x82") << QStringLiteral("x\uFFFDE2\uFFFD82");
-    QTest::newRow("literal U+FFFD") << QByteArray("a\xef\xbf\xbd" "E9") << QStringLiteral("a\uFFFD\uFFFDE9");
+    QTest::newRow("literal U+FFFD") << QByteArray("a\xef\xbf\xbd"
+                                                  "E9")
+                                    << QStringLiteral("a\uFFFD\uFFFDE9");
     QTest::newRow("emoji") << QByteArray("\xf0\x9f\x93\x84.pdf") << QStringLiteral("\U0001F4C4.pdf");
     QTest::newRow("control chars") << QByteArray("a\r\nb\tc") << QStringLiteral("a\r\nb\tc");
     QTest::newRow("leading blanks") << QByteArray("  x ") << QStringLiteral("  x ");
@@ -42,7 +44,10 @@ void TestNames::roundTrip()
 void TestNames::distinctNamesStayDistinct()
 {
     // Names that would look alike after a lossy decode.
-    const QList<QByteArray> names{"caf\xe9", "caf\xc3\xa9", "caf\xef\xbf\xbd" "E9", "caf\xef\xbf\xbd", "caf\xe8"};
+    const QList<QByteArray> names{"caf\xe9", "caf\xc3\xa9",
+                                  "caf\xef\xbf\xbd"
+                                  "E9",
+                                  "caf\xef\xbf\xbd", "caf\xe8"};
     QSet<QString> texts;
     for (const QByteArray &n : names)
         texts.insert(tk::nameToText(n));

@@ -19,23 +19,40 @@ namespace {
 QRgb letterColor(char letter)
 {
     switch (letter) {
-    case 'k': return qRgb(0, 0, 0);
-    case 'R': return qRgb(128, 0, 0);
-    case 'G': return qRgb(0, 128, 0);
-    case 'Y': return qRgb(128, 128, 0);
-    case 'B': return qRgb(0, 0, 128);
-    case 'M': return qRgb(128, 0, 128);
-    case 'C': return qRgb(0, 128, 128);
-    case 's': return qRgb(192, 192, 192);
-    case 'd': return qRgb(128, 128, 128);
-    case 'r': return qRgb(255, 0, 0);
-    case 'g': return qRgb(0, 255, 0);
-    case 'y': return qRgb(255, 255, 0);
-    case 'b': return qRgb(0, 0, 255);
-    case 'm': return qRgb(255, 0, 255);
-    case 'c': return qRgb(0, 255, 255);
-    case 'w': return qRgb(255, 255, 255);
-    default: return 0;
+    case 'k':
+        return qRgb(0, 0, 0);
+    case 'R':
+        return qRgb(128, 0, 0);
+    case 'G':
+        return qRgb(0, 128, 0);
+    case 'Y':
+        return qRgb(128, 128, 0);
+    case 'B':
+        return qRgb(0, 0, 128);
+    case 'M':
+        return qRgb(128, 0, 128);
+    case 'C':
+        return qRgb(0, 128, 128);
+    case 's':
+        return qRgb(192, 192, 192);
+    case 'd':
+        return qRgb(128, 128, 128);
+    case 'r':
+        return qRgb(255, 0, 0);
+    case 'g':
+        return qRgb(0, 255, 0);
+    case 'y':
+        return qRgb(255, 255, 0);
+    case 'b':
+        return qRgb(0, 0, 255);
+    case 'm':
+        return qRgb(255, 0, 255);
+    case 'c':
+        return qRgb(0, 255, 255);
+    case 'w':
+        return qRgb(255, 255, 255);
+    default:
+        return 0;
     }
 }
 
@@ -75,7 +92,10 @@ QString difference(const QImage &ours, const QImage &theirs)
 {
     if (ours.size() != theirs.size())
         return QStringLiteral("size %1x%2, expected %3x%4")
-            .arg(ours.width()).arg(ours.height()).arg(theirs.width()).arg(theirs.height());
+            .arg(ours.width())
+            .arg(ours.height())
+            .arg(theirs.width())
+            .arg(theirs.height());
     const QImage a = ours.convertToFormat(QImage::Format_ARGB32);
     const QImage b = theirs.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < a.height(); ++y) {
@@ -84,7 +104,10 @@ QString difference(const QImage &ours, const QImage &theirs)
             const QRgb pb = b.pixel(x, y);
             if (pa != pb && (qAlpha(pa) != 0 || qAlpha(pb) != 0))
                 return QStringLiteral("pixel (%1,%2) is %3, expected %4")
-                    .arg(x).arg(y).arg(pa, 8, 16, QLatin1Char('0')).arg(pb, 8, 16, QLatin1Char('0'));
+                    .arg(x)
+                    .arg(y)
+                    .arg(pa, 8, 16, QLatin1Char('0'))
+                    .arg(pb, 8, 16, QLatin1Char('0'));
         }
     }
     return {};
@@ -95,14 +118,20 @@ QString exactDifference(const QImage &ours, const QImage &expected)
 {
     if (ours.size() != expected.size())
         return QStringLiteral("size %1x%2, expected %3x%4")
-            .arg(ours.width()).arg(ours.height()).arg(expected.width()).arg(expected.height());
+            .arg(ours.width())
+            .arg(ours.height())
+            .arg(expected.width())
+            .arg(expected.height());
     const QImage a = ours.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage b = expected.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y))
                 return QStringLiteral("pixel (%1,%2) is %3, expected %4")
-                    .arg(x).arg(y).arg(a.pixel(x, y), 8, 16, QLatin1Char('0')).arg(b.pixel(x, y), 8, 16, QLatin1Char('0'));
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16, QLatin1Char('0'))
+                    .arg(b.pixel(x, y), 8, 16, QLatin1Char('0'));
     return {};
 }
 
@@ -214,8 +243,7 @@ struct Bitmap
 
 // A bitmap showing the letters: palette pictures use the palette's letters, deeper
 // ones the colours themselves; '.' is hidden by the mask with `under` beneath it.
-Bitmap bitmapOf(const QList<QByteArray> &rows, int bits, const QByteArray &paletteLetters = {},
-                quint32 under = 0)
+Bitmap bitmapOf(const QList<QByteArray> &rows, int bits, const QByteArray &paletteLetters = {}, quint32 under = 0)
 {
     Bitmap b;
     b.width = int(rows.first().size());
@@ -266,9 +294,9 @@ QByteArray iconFile(int type, const QList<Bitmap> &bitmaps)
                     mask[x / 8] = char(mask[x / 8] | (0x80 >> (x % 8)));
             }
         }
-        const int used = b.colorsUsed >= 0 ? b.colorsUsed
-                         : b.bits <= 8 && b.palette.size() < (1 << b.bits) ? int(b.palette.size())
-                                                                            : 0;
+        const int used = b.colorsUsed >= 0                    ? b.colorsUsed
+            : b.bits <= 8 && b.palette.size() < (1 << b.bits) ? int(b.palette.size())
+                                                              : 0;
         QByteArray dib;
         put32(dib, 40);
         put32(dib, b.width);
@@ -461,7 +489,7 @@ public:
 
     // A frame whose LZW stream is given as it is.
     GifBuilder &frameLzw(QRect rect, int minCodeSize, const QByteArray &lzw, const QList<QRgb> &local = {},
-                      bool interlaced = false, int blockSize = 255)
+                         bool interlaced = false, int blockSize = 255)
     {
         m_out += char(0x2C);
         put16(m_out, rect.left());
@@ -477,9 +505,8 @@ public:
 
     // A frame of colour indices, top row first; interlaced frames are reordered
     // into their four passes here.
-    GifBuilder &frame(QRect rect, int minCodeSize, const QList<QByteArray> &rows,
-                      const QList<QRgb> &local = {}, bool interlaced = false,
-                      WhenFull whenFull = WhenFull::Clear, int blockSize = 255)
+    GifBuilder &frame(QRect rect, int minCodeSize, const QList<QByteArray> &rows, const QList<QRgb> &local = {},
+                      bool interlaced = false, WhenFull whenFull = WhenFull::Clear, int blockSize = 255)
     {
         QByteArray indices;
         if (interlaced) {
@@ -594,9 +621,8 @@ void TestPictureFile::realIcons_data()
     QTest::addColumn<QList<QSize>>("sizes");
     QTest::addColumn<QList<int>>("bitCounts");
     QTest::addColumn<QList<QPoint>>("hotspots");
-    QTest::newRow("tabulino.ico") << QStringLiteral("tabulino.ico")
-                                  << QList<QSize>{{16, 16}, {32, 32}, {32, 32}} << QList<int>{8, 4, 8}
-                                  << QList<QPoint>{{0, 0}, {0, 0}, {0, 0}};
+    QTest::newRow("tabulino.ico") << QStringLiteral("tabulino.ico") << QList<QSize>{{16, 16}, {32, 32}, {32, 32}}
+                                  << QList<int>{8, 4, 8} << QList<QPoint>{{0, 0}, {0, 0}, {0, 0}};
     QTest::newRow("hand.cur") << QStringLiteral("hand.cur") << QList<QSize>{{32, 32}} << QList<int>{4}
                               << QList<QPoint>{{12, 1}};
     QTest::newRow("penhand.ico") << QStringLiteral("penhand.ico") << QList<QSize>{{32, 32}, {16, 16}}
@@ -666,19 +692,18 @@ void TestPictureFile::icons_data()
 
     const QList<QByteArray> oneBit = patternArt(33, 4, "kw", true);
     QTest::newRow("1 bit, row of 33 padded to 64")
-        << iconFile(1, {bitmapOf(oneBit, 1, "kw")}) << QList<QImage>{art(oneBit)} << QList<int>{1}
-        << QList<QPoint>{{}} << true;
+        << iconFile(1, {bitmapOf(oneBit, 1, "kw")}) << QList<QImage>{art(oneBit)} << QList<int>{1} << QList<QPoint>{{}}
+        << true;
 
     const QByteArray sixteen = "kRGYBMCsdrgybmcw";
     const QList<QByteArray> fourBit = patternArt(5, 3, sixteen, true);
-    QTest::newRow("4 bit, odd width")
-        << iconFile(1, {bitmapOf(fourBit, 4, sixteen)}) << QList<QImage>{art(fourBit)} << QList<int>{4}
-        << QList<QPoint>{{}} << true;
+    QTest::newRow("4 bit, odd width") << iconFile(1, {bitmapOf(fourBit, 4, sixteen)}) << QList<QImage>{art(fourBit)}
+                                      << QList<int>{4} << QList<QPoint>{{}} << true;
 
     const QList<QByteArray> shortPalette{"rgb", "..y", "wgr"};
     QTest::newRow("8 bit, five colours used")
-        << iconFile(1, {bitmapOf(shortPalette, 8, "rgbyw")}) << QList<QImage>{art(shortPalette)}
-        << QList<int>{8} << QList<QPoint>{{}} << true;
+        << iconFile(1, {bitmapOf(shortPalette, 8, "rgbyw")}) << QList<QImage>{art(shortPalette)} << QList<int>{8}
+        << QList<QPoint>{{}} << true;
 
     // 256 wide: the directory writes the size as 0.
     Bitmap big = bitmapOf(patternArt(256, 256, sixteen, true), 8, sixteen);
@@ -692,15 +717,13 @@ void TestPictureFile::icons_data()
     // without any alpha as fully transparent; Windows uses the mask in both cases.
     const QList<QByteArray> deep{"rgb", "ykc", "mcw"};
     QTest::newRow("24 bit, row of 9 bytes padded to 12")
-        << iconFile(1, {bitmapOf(deep, 24)}) << QList<QImage>{art(deep)} << QList<int>{24}
-        << QList<QPoint>{{}} << true;
+        << iconFile(1, {bitmapOf(deep, 24)}) << QList<QImage>{art(deep)} << QList<int>{24} << QList<QPoint>{{}} << true;
     const QList<QByteArray> holes{"rgb", "y.k", "m.w"};
-    QTest::newRow("24 bit with mask")
-        << iconFile(1, {bitmapOf(holes, 24)}) << QList<QImage>{art(holes)} << QList<int>{24}
-        << QList<QPoint>{{}} << false;
+    QTest::newRow("24 bit with mask") << iconFile(1, {bitmapOf(holes, 24)}) << QList<QImage>{art(holes)}
+                                      << QList<int>{24} << QList<QPoint>{{}} << false;
     QTest::newRow("32 bit without alpha: the mask decides")
-        << iconFile(1, {bitmapOf(holes, 32)}) << QList<QImage>{art(holes)} << QList<int>{32}
-        << QList<QPoint>{{}} << false;
+        << iconFile(1, {bitmapOf(holes, 32)}) << QList<QImage>{art(holes)} << QList<int>{32} << QList<QPoint>{{}}
+        << false;
 
     // With alpha the mask is ignored: the hidden opaque pixel shows.
     Bitmap alpha;
@@ -714,8 +737,8 @@ void TestPictureFile::icons_data()
     alphaShown.setPixel(1, 0, qPremultiply(0x80FFFFFF));
     alphaShown.setPixel(0, 1, 0);
     alphaShown.setPixel(1, 1, qPremultiply(0x40204080));
-    QTest::newRow("32 bit with alpha") << iconFile(1, {alpha}) << QList<QImage>{alphaShown}
-                                       << QList<int>{32} << QList<QPoint>{{}} << true;
+    QTest::newRow("32 bit with alpha") << iconFile(1, {alpha}) << QList<QImage>{alphaShown} << QList<int>{32}
+                                       << QList<QPoint>{{}} << true;
 
     Bitmap cursor = bitmapOf(fourBit, 4, sixteen);
     cursor.hotspot = {3, 2};
@@ -725,8 +748,8 @@ void TestPictureFile::icons_data()
     const QList<QByteArray> smallArt{"rg", "b."};
     QTest::newRow("several images in directory order")
         << iconFile(1, {bitmapOf(deep, 24), bitmapOf(oneBit, 1, "kw"), bitmapOf(smallArt, 4, "rgb")})
-        << QList<QImage>{art(deep), art(oneBit), art(smallArt)} << QList<int>{24, 1, 4}
-        << QList<QPoint>{{}, {}, {}} << true;
+        << QList<QImage>{art(deep), art(oneBit), art(smallArt)} << QList<int>{24, 1, 4} << QList<QPoint>{{}, {}, {}}
+        << true;
 
     Bitmap png;
     png.width = 16;
@@ -734,30 +757,28 @@ void TestPictureFile::icons_data()
     png.bits = 32;
     png.png = QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(40, 'x');
     // Qt reads the PNG entry too.
-    QTest::newRow("PNG entry left out")
-        << iconFile(1, {bitmapOf(deep, 24), png, bitmapOf(smallArt, 4, "rgb")})
-        << QList<QImage>{art(deep), art(smallArt)} << QList<int>{24, 4} << QList<QPoint>{{}, {}} << false;
+    QTest::newRow("PNG entry left out") << iconFile(1, {bitmapOf(deep, 24), png, bitmapOf(smallArt, 4, "rgb")})
+                                        << QList<QImage>{art(deep), art(smallArt)} << QList<int>{24, 4}
+                                        << QList<QPoint>{{}, {}} << false;
 
-    QTest::newRow("no images") << iconFile(1, {}) << QList<QImage>{} << QList<int>{} << QList<QPoint>{}
-                               << true;
+    QTest::newRow("no images") << iconFile(1, {}) << QList<QImage>{} << QList<int>{} << QList<QPoint>{} << true;
 
     // Windows would invert the screen under a hidden white pixel; we cannot, so it
     // is simply not drawn.
     const QList<QByteArray> hiddenWhite{"r.", ".g"};
     QTest::newRow("hidden pixel over non-black")
-        << iconFile(1, {bitmapOf(hiddenWhite, 4, "rgw", 2)}) << QList<QImage>{art(hiddenWhite)}
-        << QList<int>{4} << QList<QPoint>{{}} << true;
+        << iconFile(1, {bitmapOf(hiddenWhite, 4, "rgw", 2)}) << QList<QImage>{art(hiddenWhite)} << QList<int>{4}
+        << QList<QPoint>{{}} << true;
     QTest::newRow("hidden pixel over non-black, 24 bit")
-        << iconFile(1, {bitmapOf(hiddenWhite, 24, {}, 0xFFFFFF)}) << QList<QImage>{art(hiddenWhite)}
-        << QList<int>{24} << QList<QPoint>{{}} << false;
+        << iconFile(1, {bitmapOf(hiddenWhite, 24, {}, 0xFFFFFF)}) << QList<QImage>{art(hiddenWhite)} << QList<int>{24}
+        << QList<QPoint>{{}} << false;
 
     // Index 3 with only two colours in the palette: nothing says what it is; Qt
     // makes it transparent, we make it black.
     Bitmap pastPalette = bitmapOf({"rg"}, 4, "rg");
     pastPalette.pixels[1] = 3;
     QTest::newRow("index past a short palette is black")
-        << iconFile(1, {pastPalette}) << QList<QImage>{art({"rk"})} << QList<int>{4} << QList<QPoint>{{}}
-        << false;
+        << iconFile(1, {pastPalette}) << QList<QImage>{art({"rk"})} << QList<int>{4} << QList<QPoint>{{}} << false;
 }
 
 void TestPictureFile::icons()
@@ -792,46 +813,43 @@ void TestPictureFile::gifs_data()
     QTest::addColumn<bool>("sameAsQt");
 
     const QList<QRgb> four = paletteOf(Four);
-    QTest::newRow("hand-encoded stream")
-        << GifBuilder(3, 2, four).frameLzw({0, 0, 3, 2}, 2, HandLzw).file() << art({"rrr", "rrg"}) << true;
+    QTest::newRow("hand-encoded stream") << GifBuilder(3, 2, four).frameLzw({0, 0, 3, 2}, 2, HandLzw).file()
+                                         << art({"rrr", "rrg"}) << true;
     QTest::newRow("GIF87a") << GifBuilder(3, 2, four, "GIF87a").frameLzw({0, 0, 3, 2}, 2, HandLzw).file()
                             << art({"rrr", "rrg"}) << true;
-    QTest::newRow("transparent index")
-        << GifBuilder(3, 2, four).control(1).frameLzw({0, 0, 3, 2}, 2, HandLzw).file() << art({"...", "..g"})
-        << true;
+    QTest::newRow("transparent index") << GifBuilder(3, 2, four).control(1).frameLzw({0, 0, 3, 2}, 2, HandLzw).file()
+                                       << art({"...", "..g"}) << true;
     QTest::newRow("control without transparency")
         << GifBuilder(3, 2, four).control(1, false).frameLzw({0, 0, 3, 2}, 2, HandLzw).file() << art({"rrr", "rrg"})
         << true;
     // The last control before the image is the one that counts.
     QTest::newRow("later control wins")
-        << GifBuilder(3, 2, four).control(1).control(2).frameLzw({0, 0, 3, 2}, 2, HandLzw).file()
-        << art({"rrr", "rr."}) << true;
+        << GifBuilder(3, 2, four).control(1).control(2).frameLzw({0, 0, 3, 2}, 2, HandLzw).file() << art({"rrr", "rr."})
+        << true;
     QTest::newRow("one-byte sub-blocks")
         << GifBuilder(3, 2, four).frameLzw({0, 0, 3, 2}, 2, HandLzw, {}, false, 1).file() << art({"rrr", "rrg"})
         << true;
-    QTest::newRow("extensions stepped over")
-        << GifBuilder(3, 2, four)
-               .extension(0xFE, "a comment long enough for two blocks", 20)
-               .extension(0xFF, QByteArray("NETSCAPE2.0\x03\x01\x00\x00", 15), 11)
-               .extension(0x01, QByteArray(12, '\x01') + "text")
-               .extension(0xFE, {})
-               .control(2)
-               .frameLzw({0, 0, 3, 2}, 2, HandLzw)
-               .file()
-        << art({"rrr", "rr."}) << true;
+    QTest::newRow("extensions stepped over") << GifBuilder(3, 2, four)
+                                                    .extension(0xFE, "a comment long enough for two blocks", 20)
+                                                    .extension(0xFF, QByteArray("NETSCAPE2.0\x03\x01\x00\x00", 15), 11)
+                                                    .extension(0x01, QByteArray(12, '\x01') + "text")
+                                                    .extension(0xFE, {})
+                                                    .control(2)
+                                                    .frameLzw({0, 0, 3, 2}, 2, HandLzw)
+                                                    .file()
+                                             << art({"rrr", "rr."}) << true;
     QTest::newRow("only the first frame")
         << GifBuilder(3, 2, four).frameLzw({0, 0, 3, 2}, 2, HandLzw).frame({0, 0, 1, 1}, 2, {"\3"}).file()
         << art({"rrr", "rrg"}) << true;
-    QTest::newRow("trailer missing")
-        << GifBuilder(3, 2, four).frameLzw({0, 0, 3, 2}, 2, HandLzw).file().chopped(1) << art({"rrr", "rrg"})
-        << true;
+    QTest::newRow("trailer missing") << GifBuilder(3, 2, four).frameLzw({0, 0, 3, 2}, 2, HandLzw).file().chopped(1)
+                                     << art({"rrr", "rrg"}) << true;
 
     const QByteArray eight = "krgbwycm";
     const QList<QRgb> eightColors = paletteOf(eight);
     const QList<QByteArray> tall{"rrrk", "gggk", "bbbk", "wwwk", "yyyk", "ccck", "mmmk", "kkkr", "rgbw", "wbgr"};
     QTest::newRow("interlaced, ten rows")
-        << GifBuilder(4, 10, eightColors).frame({0, 0, 4, 10}, 3, indicesOf(tall, eight), {}, true).file()
-        << art(tall) << true;
+        << GifBuilder(4, 10, eightColors).frame({0, 0, 4, 10}, 3, indicesOf(tall, eight), {}, true).file() << art(tall)
+        << true;
     // Every height up to nine, where passes start to be empty. Qt misplaces the rows
     // of frames 3 and 4 rows high, where the second pass is empty but the third is not.
     for (int height = 1; height <= 9; ++height) {
@@ -850,8 +868,8 @@ void TestPictureFile::gifs_data()
         << GifBuilder(5, 4, four).frame({2, 1, 2, 2}, 2, indicesOf({"wy", "cm"}, other), paletteOf(other)).file()
         << art({".....", "..wy.", "..cm.", "....."}) << false;
     QTest::newRow("local table, no global one")
-        << GifBuilder(2, 1, {}).frame({0, 0, 2, 1}, 2, indicesOf({"cm"}, other), paletteOf(other)).file()
-        << art({"cm"}) << true;
+        << GifBuilder(2, 1, {}).frame({0, 0, 2, 1}, 2, indicesOf({"cm"}, other), paletteOf(other)).file() << art({"cm"})
+        << true;
     QTest::newRow("transparent index in local table")
         << GifBuilder(3, 1, four).control(0).frame({0, 0, 3, 1}, 2, indicesOf({"wyc"}, other), paletteOf(other)).file()
         << art({".yc"}) << true;
@@ -869,8 +887,8 @@ void TestPictureFile::gifs_data()
 
     // One colour over and over: almost every code is the one not made yet.
     const QList<QByteArray> flat = QList<QByteArray>(40, QByteArray(40, 3));
-    QTest::newRow("long runs") << GifBuilder(40, 40, four).frame({0, 0, 40, 40}, 2, flat).file()
-                               << shown(flat, four) << true;
+    QTest::newRow("long runs") << GifBuilder(40, 40, four).frame({0, 0, 40, 40}, 2, flat).file() << shown(flat, four)
+                               << true;
 
     const QList<QRgb> ramp = rampPalette(256);
     QList<QByteArray> every;
@@ -898,8 +916,7 @@ void TestPictureFile::gifs_data()
     GifBuilder keepSmall(200, 200, four);
     keepSmall.frame({0, 0, 200, 200}, 2, noise4, {}, true, WhenFull::KeepTable);
     QVERIFY(keepSmall.filledTable());
-    QTest::newRow("full table kept, interlaced, 2-bit codes")
-        << keepSmall.file() << shown(noise4, four) << true;
+    QTest::newRow("full table kept, interlaced, 2-bit codes") << keepSmall.file() << shown(noise4, four) << true;
 }
 
 void TestPictureFile::gifs()
@@ -1000,14 +1017,19 @@ void TestPictureFile::badGifs_data()
     QTest::newRow("65535 x 65535") << patched16(patched16(good, 6, 0xFFFF), 8, 0xFFFF);
     QTest::newRow("global table cut") << good.left(20);
     QTest::newRow("global table bigger than the file") << patched8(good, 10, 0x87);
-    QTest::newRow("no colour table at all")
-        << GifBuilder(3, 2, {}).frameLzw({0, 0, 3, 2}, 2, HandLzw).file();
+    QTest::newRow("no colour table at all") << GifBuilder(3, 2, {}).frameLzw({0, 0, 3, 2}, 2, HandLzw).file();
     QTest::newRow("trailer, no image") << GifBuilder(3, 2, four).file();
     QTest::newRow("unknown block") << GifBuilder(3, 2, four).raw("\x2D").frameLzw({0, 0, 3, 2}, 2, HandLzw).file();
-    QTest::newRow("extension never ends") << GifBuilder(3, 2, four).raw(QByteArray("\x21\xFE\x05" "ab", 5)).file();
+    QTest::newRow("extension never ends") << GifBuilder(3, 2, four)
+                                                 .raw(QByteArray("\x21\xFE\x05"
+                                                                 "ab",
+                                                                 5))
+                                                 .file();
     QTest::newRow("extension label missing") << GifBuilder(3, 2, four).file().chopped(1) + '\x21';
-    QTest::newRow("control block of 3")
-        << GifBuilder(3, 2, four).raw(QByteArray("\x21\xF9\x03\x01\x00\x00\x00", 7)).frameLzw({0, 0, 3, 2}, 2, HandLzw).file();
+    QTest::newRow("control block of 3") << GifBuilder(3, 2, four)
+                                               .raw(QByteArray("\x21\xF9\x03\x01\x00\x00\x00", 7))
+                                               .frameLzw({0, 0, 3, 2}, 2, HandLzw)
+                                               .file();
     QTest::newRow("descriptor cut") << good.left(Frame + 5);
     QTest::newRow("frame width 0") << patched16(good, Frame + 5, 0);
     QTest::newRow("frame height 0") << patched16(good, Frame + 7, 0);
@@ -1097,8 +1119,9 @@ void TestPictureFile::damagedBytes()
                     continue;
                 ++decoded;
                 QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
-                QCOMPARE(image.size(), QSize(qFromLittleEndian<quint16>(damaged.constData() + 6),
-                                             qFromLittleEndian<quint16>(damaged.constData() + 8)));
+                QCOMPARE(image.size(),
+                         QSize(qFromLittleEndian<quint16>(damaged.constData() + 6),
+                               qFromLittleEndian<quint16>(damaged.constData() + 8)));
                 QVERIFY(validPremultiplied(image));
             } else {
                 const QList<tk::IconImage> images = tk::readIconFile(bytes.view());

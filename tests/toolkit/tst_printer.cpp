@@ -11,7 +11,7 @@ struct Recorder : tk::PrintBackend
     QList<tk::PrintDocument> *submitted;
     bool ready = true;
     bool refuse = false;
-    explicit Recorder(QList<tk::PrintDocument> *s) : submitted(s) {}
+    explicit Recorder(QList<tk::PrintDocument> *s) : submitted(s) { }
     void checkReady() override
     {
         if (!ready)

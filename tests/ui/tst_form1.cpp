@@ -25,7 +25,7 @@ struct Recorder : tk::PrintBackend
 {
     QList<tk::PrintDocument> *submitted;
     int *operations;
-    Recorder(QList<tk::PrintDocument> *s, int *o) : submitted(s), operations(o) {}
+    Recorder(QList<tk::PrintDocument> *s, int *o) : submitted(s), operations(o) { }
     void checkReady() override { ++*operations; }
     void submit(const tk::PrintDocument &doc) override { submitted->push_back(doc); }
 };
@@ -115,15 +115,16 @@ void TestForm1::layout_data()
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<bool>("customPointer");
 
-    auto row = [](const char *name, const char *container, QRect g, const char *text, const char *family,
-                  double points, bool bold, const char *tip, bool pointer) {
+    auto row = [](const char *name, const char *container, QRect g, const char *text, const char *family, double points,
+                  bool bold, const char *tip, bool pointer) {
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(container) << g
                             << QString::fromUtf8(text) << QString::fromLatin1(family) << points << bold
                             << QString::fromUtf8(tip) << pointer;
     };
     const char *ms = "MS Sans Serif";
     row("Command5", "Form1", geometryOf(240, 6000, 2535, 255), "Cancella tutta la lista >", ms, 8.25, false, "", true);
-    row("Text2", "Form1", geometryOf(2880, 5160, 6615, 375), "Dai un titolo alla lista", ms, 12, false, "Max  50 caratteri!", false);
+    row("Text2", "Form1", geometryOf(2880, 5160, 6615, 375), "Dai un titolo alla lista", ms, 12, false,
+        "Max  50 caratteri!", false);
     row("Frame2", "Form1", geometryOf(240, 6240, 2535, 1215), "", ms, 8.25, false, "", false);
     row("Combo1", "Frame2", geometryOf(840, 600, 1455, 315), "", ms, 8.25, false, "", false);
     row("Command2", "Frame2", geometryOf(1560, 240, 735, 255), "Stampa", ms, 8.25, false, "", true);
@@ -250,8 +251,8 @@ void TestForm1::picturesAsShown_data()
 {
     QTest::addColumn<QImage>("shown");
     QTest::addColumn<QPoint>("hotspot");
-    QTest::addColumn<QString>("file");   // read again by Qt's own image plugin
-    QTest::addColumn<int>("image");      // which image of the file
+    QTest::addColumn<QString>("file"); // read again by Qt's own image plugin
+    QTest::addColumn<int>("image"); // which image of the file
     const QCursor hand = pictures::handPointer();
     const QCursor pen = pictures::penHandPointer();
     const QIcon icon = pictures::programIcon();
@@ -301,8 +302,8 @@ void TestForm1::tabOrder()
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
     QCOMPARE(QApplication::focusWidget(), form->Dir1);
-    const QList<QWidget *> expected{form->Command4, form->List1, form->Command5, form->Command1, form->File1,
-                                    form->Text1, form->Combo1, form->Text2, form->Dir1};
+    const QList<QWidget *> expected{form->Command4, form->List1,  form->Command5, form->Command1, form->File1,
+                                    form->Text1,    form->Combo1, form->Text2,    form->Dir1};
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *f = QApplication::focusWidget();
@@ -433,8 +434,15 @@ void TestForm1::printDocument()
     const tk::PrintDocument &doc = submitted[0];
     QCOMPARE(doc.fontName, QStringLiteral("Arial"));
     QCOMPARE(doc.fontSize, 12.0f);
-    const QStringList expected{"Dai un titolo alla lista", "", QString(42, QLatin1Char('#')),
-                               QString(70, QLatin1Char('-')), tk::nameToText(folder->path), "", "", "a.txt", "b.txt"};
+    const QStringList expected{"Dai un titolo alla lista",
+                               "",
+                               QString(42, QLatin1Char('#')),
+                               QString(70, QLatin1Char('-')),
+                               tk::nameToText(folder->path),
+                               "",
+                               "",
+                               "a.txt",
+                               "b.txt"};
     QCOMPARE(doc.lines, expected);
     // Nothing changed in the window.
     QCOMPARE(form->List1->ListCount(), 5);

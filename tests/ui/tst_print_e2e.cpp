@@ -4,8 +4,8 @@
 #include "pdfreader.h"
 #include "printserver.h"
 
-#include "ui/app.h"
 #include "printing/cupsbackend.h"
+#include "ui/app.h"
 #include "ui/form1.h"
 
 #include "toolkit/controls.h"
@@ -52,8 +52,8 @@ private slots:
         app::configure(*qApp);
         // The same service the program sets up, kept at hand to know each job's id.
         backend = new printing::CupsBackend;
-        const std::unique_ptr<tk::PrintBackend> configured =
-            tk::Printer::setBackend(std::unique_ptr<tk::PrintBackend>(backend));
+        const std::unique_ptr<tk::PrintBackend> configured
+            = tk::Printer::setBackend(std::unique_ptr<tk::PrintBackend>(backend));
         QVERIFY(dynamic_cast<printing::CupsBackend *>(configured.get()));
     }
     void init()
@@ -82,11 +82,16 @@ void TestPrintEndToEnd::documents_data()
     QTest::addColumn<QString>("font");
     QTest::addColumn<bool>("block");
     QTest::addColumn<QString>("printedFont");
-    QTest::newRow("untouched title, one block") << "" << "Arial" << true << "LiberationSans";
-    QTest::newRow("empty list") << "Solo il titolo" << "Times New Roman" << false << "LiberationSerif";
-    QTest::newRow("MS Sans Serif") << "Prova" << "MS Sans Serif" << true << "LiberationSans";
-    QTest::newRow("typed font not in the list") << "Prova" << "Carattere Che Non Esiste" << true << "";
-    QTest::newRow("no font chosen") << "Prova" << "" << true << "";
+    QTest::newRow("untouched title, one block") << ""
+                                                << "Arial" << true << "LiberationSans";
+    QTest::newRow("empty list") << "Solo il titolo"
+                                << "Times New Roman" << false << "LiberationSerif";
+    QTest::newRow("MS Sans Serif") << "Prova"
+                                   << "MS Sans Serif" << true << "LiberationSans";
+    QTest::newRow("typed font not in the list") << "Prova"
+                                                << "Carattere Che Non Esiste" << true << "";
+    QTest::newRow("no font chosen") << "Prova"
+                                    << "" << true << "";
 }
 
 void TestPrintEndToEnd::documents()

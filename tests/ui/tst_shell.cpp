@@ -271,7 +271,8 @@ void TestShell::credits()
     QCOMPARE(boxes[0].style, 64);
     QCOMPARE(boxes[0].title, QString::fromUtf8(identity::appName));
     QCOMPARE(boxes[0].prompt,
-             QString::fromUtf8(identity::webAddress) + QStringLiteral("\r\n") + QString::fromUtf8(identity::creditLine));
+             QString::fromUtf8(identity::webAddress) + QStringLiteral("\r\n")
+                 + QString::fromUtf8(identity::creditLine));
 }
 
 QTEST_MAIN(TestShell)

@@ -20,7 +20,8 @@ namespace {
 const QColor kMarkRed(220, 0, 0);
 const QColor kLineGreen(0, 150, 0);
 
-struct Mark {
+struct Mark
+{
     QString text;
     QPointF origin; // baseline start
 };
@@ -34,7 +35,10 @@ void drawMarkText(QPainter &p, const QRawFont &font, const Mark &mark)
     p.fillPath(path, kMarkRed);
 }
 
-QPointF rightMiddle(const QRect &r) { return QPointF(r.x() + r.width(), r.y() + r.height() / 2.0); }
+QPointF rightMiddle(const QRect &r)
+{
+    return QPointF(r.x() + r.width(), r.y() + r.height() / 2.0);
+}
 
 } // namespace
 
@@ -83,15 +87,12 @@ QImage annotateAboutPicture(const QImage &window)
         QStringLiteral("Grandezza del Font"),
         QStringLiteral("Nome del Font"),
     };
-    auto anchor = [&](int entry) {
-        return QPointF(listX - 4, firstBaseline + lineStep * (entry + 1) - 4.5);
-    };
+    auto anchor = [&](int entry) { return QPointF(listX - 4, firstBaseline + lineStep * (entry + 1) - 4.5); };
     const qreal gapAboveText1 = (command5.y() + command5.height() + text1.y()) / 2.0;
     const QList<QPolygonF> lines = {
         QPolygonF({anchor(0), QPointF(anchor(0).x() - 30, text2.y() + text2.height())}),
         QPolygonF({anchor(1), rightMiddle(command5)}),
-        QPolygonF({anchor(2), QPointF(list1.x(), gapAboveText1),
-                   QPointF(text1.center().x() + 0.5, gapAboveText1),
+        QPolygonF({anchor(2), QPointF(list1.x(), gapAboveText1), QPointF(text1.center().x() + 0.5, gapAboveText1),
                    QPointF(text1.center().x() + 0.5, text1.y())}),
         QPolygonF({anchor(3), rightMiddle(combo1)}),
     };
@@ -112,7 +113,8 @@ QImage annotateAboutPicture(const QImage &window)
 
 namespace {
 
-struct JpegErrors {
+struct JpegErrors
+{
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
@@ -126,8 +128,8 @@ struct JpegErrors {
 }
 
 // Only plain C objects live in this frame, so leaving it through longjmp is safe.
-bool compress(const unsigned char *rgb, int width, int height, int stride, unsigned char **out,
-              unsigned long *outSize, char *message)
+bool compress(const unsigned char *rgb, int width, int height, int stride, unsigned char **out, unsigned long *outSize,
+              char *message)
 {
     jpeg_compress_struct cinfo;
     JpegErrors errors;
@@ -182,8 +184,8 @@ QByteArray encodeBaselineJpeg(const QImage &image, QString *error)
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
     char message[JMSG_LENGTH_MAX] = {};
-    const bool ok = compress(rgb.constBits(), rgb.width(), rgb.height(), int(rgb.bytesPerLine()),
-                             &buffer, &size, message);
+    const bool ok
+        = compress(rgb.constBits(), rgb.width(), rgb.height(), int(rgb.bytesPerLine()), &buffer, &size, message);
     QByteArray bytes;
     if (ok)
         bytes = QByteArray(reinterpret_cast<const char *>(buffer), qsizetype(size));

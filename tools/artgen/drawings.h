@@ -18,7 +18,7 @@ double transparentFraction(const QImage &indexedLogo);
 bool writeLogoGif(const QImage &indexedLogo, const QString &path, QString *error);
 
 // The pointers.
-QImage drawHandPointer();          // 32 x 32, fingertip at (12, 1)
-QImage drawPenHand(int size);      // 32 or 16
+QImage drawHandPointer(); // 32 x 32, fingertip at (12, 1)
+QImage drawPenHand(int size); // 32 or 16
 
 } // namespace artwork

@@ -9,7 +9,10 @@ namespace {
 
 enum class Kind { Icon = 1, Cursor = 2 };
 
-void putU8(QByteArray &out, int v) { out.append(char(v & 0xff)); }
+void putU8(QByteArray &out, int v)
+{
+    out.append(char(v & 0xff));
+}
 void putU16(QByteArray &out, int v)
 {
     putU8(out, v);
@@ -21,7 +24,10 @@ void putU32(QByteArray &out, quint32 v)
     putU16(out, int(v >> 16));
 }
 
-int rowBytes(int width, int bits) { return (width * bits + 31) / 32 * 4; }
+int rowBytes(int width, int bits)
+{
+    return (width * bits + 31) / 32 * 4;
+}
 
 bool fail(QString *error, const QString &message)
 {

@@ -11,10 +11,11 @@ namespace artwork {
 // One image of an icon or cursor file. The picture is quantised to a fixed palette:
 // the VGA colours for 4 bits per pixel, fixedPalette256() for 8. Pixels with
 // alpha below 128 become transparent through the AND mask.
-struct IconImage {
-    QImage image;          // at most 255 x 255
-    int bitsPerPixel = 4;  // 4 or 8
-    QPoint hotspot;        // cursors only
+struct IconImage
+{
+    QImage image; // at most 255 x 255
+    int bitsPerPixel = 4; // 4 or 8
+    QPoint hotspot; // cursors only
 };
 
 // Windows icon (type 1) and cursor (type 2) files with palettised BMP images and

@@ -18,7 +18,7 @@ namespace {
 constexpr int kWidth = 150;
 constexpr int kHeight = 70;
 constexpr int kRampSize = 32;
-constexpr qreal kSlant = -0.22;   // horizontal shear per pixel of height
+constexpr qreal kSlant = -0.22; // horizontal shear per pixel of height
 const QPointF kShadowOffset(3, 3);
 // Half-covered edge pixels are blended with a light grey close to the window's face.
 constexpr int kEdgeBackground = 200;
@@ -137,8 +137,8 @@ bool writeLogoGif(const QImage &indexedLogo, const QString &path, QString *error
         return fail(path, code);
     }
     EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, indexedLogo.width(), indexedLogo.height(), 8, kLogoTransparentIndex, map)
-        == GIF_OK;
+    bool ok
+        = EGifPutScreenDesc(gif, indexedLogo.width(), indexedLogo.height(), 8, kLogoTransparentIndex, map) == GIF_OK;
     GifFreeMapObject(map);
 
     // Looping extension: loop count 0, endless.
@@ -146,8 +146,7 @@ bool writeLogoGif(const QImage &indexedLogo, const QString &path, QString *error
     static const GifByteType loop[] = {1, 0, 0};
     ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK
         && EGifPutExtensionBlock(gif, sizeof netscape, netscape) == GIF_OK
-        && EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_OK
-        && EGifPutExtensionTrailer(gif) == GIF_OK;
+        && EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
 
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSAL_UNSPECIFIED;

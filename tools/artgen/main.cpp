@@ -65,8 +65,8 @@ bool generate(const QString &pictures, const QString &icons, const QString &scre
 
     if (!writeCur({{drawHandPointer(), 4, QPoint(12, 1)}}, out.filePath(QStringLiteral("hand.cur")), error))
         return false;
-    if (!writeIco({{drawPenHand(32), 4, {}}, {drawPenHand(16), 4, {}}},
-                  out.filePath(QStringLiteral("penhand.ico")), error))
+    if (!writeIco({{drawPenHand(32), 4, {}}, {drawPenHand(16), 4, {}}}, out.filePath(QStringLiteral("penhand.ico")),
+                  error))
         return false;
 
     QImage window;
@@ -84,7 +84,8 @@ bool generate(const QString &pictures, const QString &icons, const QString &scre
 
     for (int size : kIconSizes) {
         const QString folder = QStringLiteral("%1/hicolor/%2x%2/apps").arg(icons).arg(size);
-        if (!makeDir(folder, error) || !writePng(drawProgramIcon(size, true), folder + u'/' + QLatin1String(kIconName), error))
+        if (!makeDir(folder, error)
+            || !writePng(drawProgramIcon(size, true), folder + u'/' + QLatin1String(kIconName), error))
             return false;
     }
     return true;
@@ -108,10 +109,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption iconsOption(QStringLiteral("icons"),
                                          QStringLiteral("Folder that receives hicolor/<size>/apps/*.png."),
                                          QStringLiteral("dir"));
-    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-                                              QStringLiteral("659 x 506 picture of the main window for the about picture "
-                                                             "(tools/artgen/main-window.png, made by tabulino-windowshot)."),
-                                              QStringLiteral("png"));
+    const QCommandLineOption screenshotOption(
+        QStringLiteral("screenshot"),
+        QStringLiteral("659 x 506 picture of the main window for the about picture "
+                       "(tools/artgen/main-window.png, made by tabulino-windowshot)."),
+        QStringLiteral("png"));
     parser.addOptions({picturesOption, iconsOption, screenshotOption});
     parser.process(app);
     if (!parser.isSet(picturesOption) || !parser.isSet(iconsOption) || !parser.isSet(screenshotOption)) {

@@ -10,13 +10,20 @@ namespace {
 QRgb colourFor(char c)
 {
     switch (c) {
-    case 'K': return qRgb(0, 0, 0);
-    case 'W': return qRgb(255, 255, 255);
-    case 'S': return qRgb(192, 192, 192);
-    case 'G': return qRgb(128, 128, 128);
-    case 'B': return qRgb(0, 0, 255);
-    case 'N': return qRgb(0, 0, 128);
-    default: return qRgba(0, 0, 0, 0);
+    case 'K':
+        return qRgb(0, 0, 0);
+    case 'W':
+        return qRgb(255, 255, 255);
+    case 'S':
+        return qRgb(192, 192, 192);
+    case 'G':
+        return qRgb(128, 128, 128);
+    case 'B':
+        return qRgb(0, 0, 255);
+    case 'N':
+        return qRgb(0, 0, 128);
+    default:
+        return qRgba(0, 0, 0, 0);
     }
 }
 
@@ -31,38 +38,17 @@ QImage fromRows(const char *const *rows, int size)
 
 // Pointing hand, 32 x 32. The tip of the index finger is the hotspot (12, 1).
 constexpr const char *kHand[32] = {
-    "................................",
-    "...........KKK..................",
-    "..........KWWWK.................",
-    "..........KWWWK.................",
-    "..........KWWWK.................",
-    "..........KWWWK.................",
-    "..........KWWWK.................",
-    "..........KWWWK.................",
-    "..........KWWWKKK...............",
-    "..........KWWWKWWKKK............",
-    "..........KWWWKWWKWWKKK.........",
-    "..........KWWWKWWKWWKWWK........",
-    "......KK..KWWWKWWKWWKWWK........",
-    ".....KWWK.KWWWKWWKWWKWWK........",
-    ".....KWWWKKWWWWWWWWWWWWK........",
-    ".....KWWWWKWWWWWWWWWWWSK........",
-    "......KWWWWWWWWWWWWWWWSK........",
-    "......KWWWWWWWWWWWWWWWSK........",
-    ".......KWWWWWWWWWWWWWWSK........",
-    ".......KWWWWWWWWWWWWWWSK........",
-    "........KWWWWWWWWWWWWSK.........",
-    "........KWWWWWWWWWWWWSK.........",
-    ".........KWWWWWWWWWWSK..........",
-    ".........KKKKKKKKKKKKK..........",
-    ".........KBBBBBBBBBBBK..........",
-    ".........KBBBBBBBBBBBK..........",
-    ".........KBBBBBBBBBBBK..........",
-    ".........KNNNNNNNNNNNK..........",
-    ".........KKKKKKKKKKKKK..........",
-    "................................",
-    "................................",
-    "................................",
+    "................................", "...........KKK..................", "..........KWWWK.................",
+    "..........KWWWK.................", "..........KWWWK.................", "..........KWWWK.................",
+    "..........KWWWK.................", "..........KWWWK.................", "..........KWWWKKK...............",
+    "..........KWWWKWWKKK............", "..........KWWWKWWKWWKKK.........", "..........KWWWKWWKWWKWWK........",
+    "......KK..KWWWKWWKWWKWWK........", ".....KWWK.KWWWKWWKWWKWWK........", ".....KWWWKKWWWWWWWWWWWWK........",
+    ".....KWWWWKWWWWWWWWWWWSK........", "......KWWWWWWWWWWWWWWWSK........", "......KWWWWWWWWWWWWWWWSK........",
+    ".......KWWWWWWWWWWWWWWSK........", ".......KWWWWWWWWWWWWWWSK........", "........KWWWWWWWWWWWWSK.........",
+    "........KWWWWWWWWWWWWSK.........", ".........KWWWWWWWWWWSK..........", ".........KKKKKKKKKKKKK..........",
+    ".........KBBBBBBBBBBBK..........", ".........KBBBBBBBBBBBK..........", ".........KBBBBBBBBBBBK..........",
+    ".........KNNNNNNNNNNNK..........", ".........KKKKKKKKKKKKK..........", "................................",
+    "................................", "................................",
 };
 
 QPainterPath capsule(QPointF a, QPointF b, qreal radius)
@@ -127,7 +113,7 @@ QImage drawPenHand(int size)
     const bool detailed = size >= 32;
     if (detailed)
         layer(image, k, capsule(QPointF(17, 24), QPointF(12.5, 25.5), 1.8), skin); // curled fingers
-    layer(image, k, capsule(QPointF(8, 23), QPointF(26, 5), 1.8), blue);      // pen barrel
+    layer(image, k, capsule(QPointF(8, 23), QPointF(26, 5), 1.8), blue); // pen barrel
     QPainterPath nib;
     nib.addPolygon(QPolygonF({QPointF(2, 30), QPointF(5.5, 22.8), QPointF(9.2, 26.5)}));
     nib.closeSubpath();

@@ -18,7 +18,8 @@ const QColor kYellow(255, 255, 0);
 const QColor kLed(0, 255, 0);
 
 // "Tabulino" in a 6-pixel-high hand-set face: at 32 x 32 no outline font stays legible.
-struct PixelGlyph {
+struct PixelGlyph
+{
     QChar letter;
     const char *rows[6];
 };
@@ -42,7 +43,10 @@ const PixelGlyph *glyphFor(QChar c)
     return nullptr;
 }
 
-int glyphWidth(const PixelGlyph &g) { return int(qstrlen(g.rows[0])); }
+int glyphWidth(const PixelGlyph &g)
+{
+    return int(qstrlen(g.rows[0]));
+}
 
 // Yellow letters over a black shadow one pixel down and right.
 void drawPixelText(QPainter &p, const QString &text, int top, int imageWidth)
@@ -71,8 +75,7 @@ void drawPixelText(QPainter &p, const QString &text, int top, int imageWidth)
 class IconPainter
 {
 public:
-    IconPainter(QPainter &painter, qreal unit, bool smooth, bool rich)
-        : p(painter), k(unit), smooth(smooth), rich(rich)
+    IconPainter(QPainter &painter, qreal unit, bool smooth, bool rich) : p(painter), k(unit), smooth(smooth), rich(rich)
     {
         p.setRenderHint(QPainter::Antialiasing, smooth);
     }
@@ -100,10 +103,7 @@ public:
             p.drawRect(inner);
     }
 
-    void fill(const QRectF &rect, const QBrush &brush)
-    {
-        p.fillRect(rect, brush);
-    }
+    void fill(const QRectF &rect, const QBrush &brush) { p.fillRect(rect, brush); }
 
     QBrush shaded(const QRectF &rect, const QColor &top, const QColor &bottom, const QColor &flat) const
     {

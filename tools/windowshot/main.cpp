@@ -29,7 +29,7 @@ namespace {
 class ExampleFolder
 {
 public:
-    explicit ExampleFolder(const char *path) : m_path(path) {}
+    explicit ExampleFolder(const char *path) : m_path(path) { }
     ~ExampleFolder()
     {
         if (m_made)
