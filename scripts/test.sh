@@ -1,11 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing (test tools too), builds everything and runs the whole
-# test suite. The suite starts its own print server and X server and stops them.
+# test suite twice: once as shipped, once built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the real program on the private X server included),
+# where any report fails the test that caused it. Each build tree starts its own
+# print server and X server and stops them.
+# TABULINO_SANITIZE=0 skips the second run (quicker local runs).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TABULINO_BUILD_DIR:-$root/build-tests}
+asan_build=${TABULINO_ASAN_BUILD_DIR:-$root/build-asan}
 bash "$root/scripts/deps.sh" test
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
-cd "$build"
-ctest --output-on-failure --timeout 600 "$@"
+(cd "$build" && ctest --output-on-failure --timeout 600 "$@")
+
+[ "${TABULINO_SANITIZE:-1}" = 0 ] && exit 0
+echo "== the same suite, built with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$root" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULINO_SANITIZE=ON \
+  -DTABULINO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$asan_build" -j"$(nproc)"
+# Leaks are not checked: Qt, fontconfig and libcups keep caches for the life of the
+# process by design, and the program exits without tearing them down.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1:exitcode=86
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd "$asan_build" && ctest --output-on-failure --timeout 900 "$@")
