@@ -26,7 +26,10 @@ public:
     void reset(QStringList lines);
     qsizetype count() const { return m_lines.size(); }
     const QString &at(qsizetype i) const { return m_lines.at(i); }
-    ListLine::Kind kindAt(qsizetype i) const { return m_lineBreaks.at(size_t(i)) ? ListLine::LineBreak : ListLine::Text; }
+    ListLine::Kind kindAt(qsizetype i) const
+    {
+        return m_lineBreaks.at(size_t(i)) ? ListLine::LineBreak : ListLine::Text;
+    }
 
     // Publishes lines appended since the last flush.
     void flush();

@@ -34,17 +34,19 @@ void TestPrintList::folderBlock_data()
     QTest::newRow("two names, in the order given")
         << "/home/utente/Documenti" << QStringList{"b.txt", "a.txt"}
         << QList<ListLine>{Separator, text("/home/utente/Documenti"), Break, text("b.txt"), text("a.txt")};
-    QTest::newRow("no names: three lines") << "/tmp" << QStringList{}
-                                           << QList<ListLine>{Separator, text("/tmp"), Break};
+    QTest::newRow("no names: three lines")
+        << "/tmp" << QStringList{} << QList<ListLine>{Separator, text("/tmp"), Break};
     QTest::newRow("the root") << "/" << QStringList{"x"} << QList<ListLine>{Separator, text("/"), Break, text("x")};
     // A name is text whatever it holds; only the block's own empty line is a break.
-    QTest::newRow("names holding CR LF")
-        << "/srv/strano" << QStringList{"cr\r\nlf.txt", "\r\n", "  spazi ", "tab\t"}
-        << QList<ListLine>{Separator,           text("/srv/strano"), Break, text("cr\r\nlf.txt"),
-                           text("\r\n"),        text("  spazi "),    text("tab\t")};
-    QTest::newRow("a path with odd characters")
-        << "/home/u/caf\uFFFDE9" << QStringList{"perché.odt"}
-        << QList<ListLine>{Separator, text("/home/u/caf\xEF\xBF\xBD" "E9"), Break, text("perché.odt")};
+    QTest::newRow("names holding CR LF") << "/srv/strano" << QStringList{"cr\r\nlf.txt", "\r\n", "  spazi ", "tab\t"}
+                                         << QList<ListLine>{
+                                                Separator,    text("/srv/strano"), Break,        text("cr\r\nlf.txt"),
+                                                text("\r\n"), text("  spazi "),    text("tab\t")};
+    QTest::newRow("a path with odd characters") << "/home/u/caf\uFFFDE9" << QStringList{"perché.odt"}
+                                                << QList<ListLine>{Separator,
+                                                                   text("/home/u/caf\xEF\xBF\xBD"
+                                                                        "E9"),
+                                                                   Break, text("perché.odt")};
 }
 
 void TestPrintList::folderBlock()

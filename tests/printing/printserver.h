@@ -62,7 +62,7 @@ inline bool shell(const QString &command)
 }
 
 inline printing::PrintDocument document(const QStringList &lines, const QString &font = QStringLiteral("Arial"),
-                                  float size = 8.0f)
+                                        float size = 8.0f)
 {
     return printing::PrintDocument{font, size, lines};
 }

@@ -120,7 +120,7 @@ void TestCupsBackend::initTestCase()
     QCOMPARE(printing::defaultDestination().name, queue());
 }
 
-void TestCupsBackend::printAndReadBack(const tk::PrintDocument &doc, const QStringList &expected)
+void TestCupsBackend::printAndReadBack(const printing::PrintDocument &doc, const QStringList &expected)
 {
     const int lastBefore = highestJobId();
     CupsBackend backend;

@@ -119,11 +119,10 @@ void TestPdfLayout::readsBack_data()
                                QStringLiteral("Кириллица.doc"),     QStringLiteral("ŁódźŘeka.png")};
     QTest::newRow("accenti, simboli e altre scritture") << "Times New Roman" << accented << accented;
     QTest::newRow("caratteri di controllo")
-        << "Arial"
-        << QStringList{QStringLiteral("a\tb"), QStringLiteral("x\x01y"), QStringLiteral("canc\x7f"),
-                       QStringLiteral("a capo\r"), QStringLiteral("\nprima"), QStringLiteral("cr\r\nlf.txt")}
-        << QStringList{QStringLiteral("a␉b"), QStringLiteral("x␁y"), QStringLiteral("canc␡"), QStringLiteral("a capo␍"),
-                       QStringLiteral("␊prima"), QStringLiteral("cr␍␊lf.txt")};
+        << "Arial" << QStringList{QStringLiteral("a\tb"),     QStringLiteral("x\x01y"),  QStringLiteral("canc\x7f"),
+                                  QStringLiteral("a capo\r"), QStringLiteral("\nprima"), QStringLiteral("cr\r\nlf.txt")}
+        << QStringList{QStringLiteral("a␉b"),     QStringLiteral("x␁y"),    QStringLiteral("canc␡"),
+                       QStringLiteral("a capo␍"), QStringLiteral("␊prima"), QStringLiteral("cr␍␊lf.txt")};
     QTest::newRow("nome del font vuoto") << "" << folderBlock << folderBlock;
     QTest::newRow("nome del font digitato e sconosciuto") << "Carattere Inesistente" << accented << accented;
     QTest::newRow("MS Sans Serif") << "MS Sans Serif" << folderBlock << folderBlock;

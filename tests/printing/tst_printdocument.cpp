@@ -45,8 +45,7 @@ void TestPrintDocument::lines_data()
     QTest::newRow("empty title: two empty lines, then the rule")
         << "" << QList<ListLine>{} << QStringList{"", "", Rule};
     QTest::newRow("a folder block: its line break prints as two empty lines")
-        << "Foto"
-        << QList<ListLine>{text(QString(70, u'-')), text("/home/u/Foto"), Break, text("a.jpg"), text("b.jpg")}
+        << "Foto" << QList<ListLine>{text(QString(70, u'-')), text("/home/u/Foto"), Break, text("a.jpg"), text("b.jpg")}
         << QStringList{"Foto", "", Rule, QString(70, u'-'), "/home/u/Foto", "", "", "a.jpg", "b.jpg"};
     // A name holding CR LF is one name and one line; the layout draws its controls.
     QTest::newRow("a name holding CR LF stays one line")
@@ -74,13 +73,20 @@ void TestPrintDocument::fontSettings_data()
     QTest::addColumn<QString>("sizeText");
     QTest::addColumn<float>("size");
 
-    QTest::newRow("a listed font, 12") << "Times New Roman" << "12" << 12.0f;
-    QTest::newRow("no font chosen") << "" << "8" << 8.0f;
-    QTest::newRow("typed name kept as typed, blanks too") << " mio Font " << "10" << 10.0f;
-    QTest::newRow("Italian decimal comma") << "Arial" << "8,5" << 8.5f;
-    QTest::newRow("decimal point") << "Arial" << "9.5" << 9.5f;
-    QTest::newRow("just under the limit") << "Arial" << "1637" << 1637.0f;
-    QTest::newRow("at the limit") << "Arial" << "1638" << 1638.0f;
+    QTest::newRow("a listed font, 12") << "Times New Roman"
+                                       << "12" << 12.0f;
+    QTest::newRow("no font chosen") << ""
+                                    << "8" << 8.0f;
+    QTest::newRow("typed name kept as typed, blanks too") << " mio Font "
+                                                          << "10" << 10.0f;
+    QTest::newRow("Italian decimal comma") << "Arial"
+                                           << "8,5" << 8.5f;
+    QTest::newRow("decimal point") << "Arial"
+                                   << "9.5" << 9.5f;
+    QTest::newRow("just under the limit") << "Arial"
+                                          << "1637" << 1637.0f;
+    QTest::newRow("at the limit") << "Arial"
+                                  << "1638" << 1638.0f;
 }
 
 void TestPrintDocument::fontSettings()
@@ -99,13 +105,20 @@ void TestPrintDocument::unusableSizes_data()
     QTest::addColumn<QString>("sizeText");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("letters") << "ab" << "non è un numero";
-    QTest::newRow("empty") << "" << "non è un numero";
-    QTest::newRow("lone sign") << "-" << "non è un numero";
-    QTest::newRow("zero") << "0" << "maggiore di zero e non oltre 1638";
-    QTest::newRow("negative") << "-8" << "maggiore di zero e non oltre 1638";
-    QTest::newRow("just over the limit") << "1638,5" << "maggiore di zero e non oltre 1638";
-    QTest::newRow("far over the limit") << "1e4" << "maggiore di zero e non oltre 1638";
+    QTest::newRow("letters") << "ab"
+                             << "non è un numero";
+    QTest::newRow("empty") << ""
+                           << "non è un numero";
+    QTest::newRow("lone sign") << "-"
+                               << "non è un numero";
+    QTest::newRow("zero") << "0"
+                          << "maggiore di zero e non oltre 1638";
+    QTest::newRow("negative") << "-8"
+                              << "maggiore di zero e non oltre 1638";
+    QTest::newRow("just over the limit") << "1638,5"
+                                         << "maggiore di zero e non oltre 1638";
+    QTest::newRow("far over the limit") << "1e4"
+                                        << "maggiore di zero e non oltre 1638";
 }
 
 void TestPrintDocument::unusableSizes()

@@ -267,9 +267,9 @@ void TestForm1::windowSettings()
     QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(form->windowType(), Qt::Window); // not a tool window: it counts as the program's window
     QVERIFY(!form->windowIcon().isNull());
-    const QStringList names{"Command5", "Text2",  "Frame2", "Combo1", "Command2", "Text1",    "Label2",
-                            "Label1",   "Frame1", "File1",  "Command1", "List1",  "Command4", "Dir1",
-                            "Label7",   "Image1", "Label6", "Label5", "Label4",   "Label3"};
+    const QStringList names{"Command5", "Text2",  "Frame2", "Combo1",   "Command2", "Text1",    "Label2",
+                            "Label1",   "Frame1", "File1",  "Command1", "List1",    "Command4", "Dir1",
+                            "Label7",   "Image1", "Label6", "Label5",   "Label4",   "Label3"};
     QStringList found;
     for (QWidget *w : form->findChildren<QWidget *>())
         if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
@@ -577,9 +577,12 @@ void TestForm1::realChoiceReachesHandler_data()
 {
     QTest::addColumn<QString>("chooseBy");
     QTest::addColumn<QString>("chosen");
-    QTest::newRow("a click in the open list") << "click" << "MS Sans Serif";
-    QTest::newRow("arrow keys and Enter in the open list") << "popup keys" << "Times New Roman";
-    QTest::newRow("arrow key on the closed box") << "closed keys" << "Times New Roman";
+    QTest::newRow("a click in the open list") << "click"
+                                              << "MS Sans Serif";
+    QTest::newRow("arrow keys and Enter in the open list") << "popup keys"
+                                                           << "Times New Roman";
+    QTest::newRow("arrow key on the closed box") << "closed keys"
+                                                 << "Times New Roman";
 }
 
 void TestForm1::realChoiceReachesHandler()
@@ -688,8 +691,10 @@ void TestForm1::folderCannotBeCarriedOver_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("removed after being opened") << "removed" << "non esiste più";
-    QTest::newRow("no read permission") << "unreadable" << "permesso negato";
+    QTest::newRow("removed after being opened") << "removed"
+                                                << "non esiste più";
+    QTest::newRow("no read permission") << "unreadable"
+                                        << "permesso negato";
 }
 
 void TestForm1::folderCannotBeCarriedOver()
@@ -733,7 +738,14 @@ void TestForm1::folderWithoutExecutePermissionLists()
 void TestForm1::oddNamesAppendedExactly()
 {
     fixture::Folder odd;
-    const QList<QByteArray> names{"caf\xe9", "a\r\nb", "\r\n", "tab\t", "  lead", "\xef\xbf\xbd" "E9", "caf\xc3\xa9"};
+    const QList<QByteArray> names{"caf\xe9",
+                                  "a\r\nb",
+                                  "\r\n",
+                                  "tab\t",
+                                  "  lead",
+                                  "\xef\xbf\xbd"
+                                  "E9",
+                                  "caf\xc3\xa9"};
     odd.files(names);
     form->Dir1->open(odd.path);
     QTest::mouseClick(form->Command1, Qt::LeftButton);
@@ -776,8 +788,8 @@ void TestForm1::printNameHoldingCrLf()
     QTest::mouseClick(form->Command2, Qt::LeftButton);
     QCOMPARE(submitted.size(), 1);
     // One name, one line; the block's own CR LF line, two empty lines.
-    const QStringList expected{"T", "", QString(42, QLatin1Char('#')), Separator, tk::nameToText(odd.path), "", "",
-                               "cr\r\nlf.txt"};
+    const QStringList expected{
+        "T", "", QString(42, QLatin1Char('#')), Separator, tk::nameToText(odd.path), "", "", "cr\r\nlf.txt"};
     QCOMPARE(submitted[0].lines, expected);
 }
 
