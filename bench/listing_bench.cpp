@@ -83,7 +83,10 @@ int main(int argc, char **argv)
         list.Clear();
         app.processEvents();
         t.restart();
-        tk::dispatch([&] { listing::appendFolderBlock(print, list, tree, files); });
+        tk::dispatch([&] {
+            print.Enabled(true);
+            list.AddLines(listing::folderBlock(tree.Path(), files.Items()));
+        });
         list.repaint();
         append.push_back(double(t.nsecsElapsed()) / 1e6);
     }

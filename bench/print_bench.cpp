@@ -8,8 +8,7 @@
 // bench/print_bench.sh runs all of it and times paps against --layout; see there.
 #include "benchutil.h"
 #include "printing/pdflayout.h"
-
-#include "toolkit/printer.h"
+#include "printing/printdocument.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -70,9 +69,9 @@ QStringList readLines(const QString &path)
     return lines;
 }
 
-tk::PrintDocument document(const QStringList &lines)
+printing::PrintDocument document(const QStringList &lines)
 {
-    tk::PrintDocument doc;
+    printing::PrintDocument doc;
     doc.fontName = QStringLiteral("Arial");
     doc.fontSize = 8.0f;
     doc.lines = lines;
@@ -106,7 +105,7 @@ int main(int argc, char **argv)
 
     const QString path = args[1];
     const int runs = args.size() > 2 ? qMax(1, args[2].toInt()) : 7;
-    const tk::PrintDocument doc = document(readLines(path));
+    const printing::PrintDocument doc = document(readLines(path));
     const printing::PdfLayout layout;
     std::vector<double> ours;
     qsizetype pdfBytes = 0;

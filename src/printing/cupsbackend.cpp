@@ -2,18 +2,16 @@
 
 #include "printing/cupsservice.h"
 #include "printing/pdflayout.h"
+#include "printing/printdocument.h"
 
 namespace printing {
 
-void CupsBackend::checkReady()
+void CupsBackend::print(const PrintDocument &doc)
 {
-    defaultDestination();
-}
-
-void CupsBackend::submit(const tk::PrintDocument &doc)
-{
-    // Looked up again: the default printer may have changed since the document began.
+    // Asked every time: the default printer may have changed since the last print.
     const Destination destination = defaultDestination();
+    // Laid out in full before anything is sent: a document that cannot be built
+    // never reaches the printer.
     const QByteArray pdf = PdfLayout(destination.pageSize, destination.unprintable).render(doc);
     m_lastJobId = submitPdf(destination.name, pdf, QStringLiteral("Tabulino"));
 }

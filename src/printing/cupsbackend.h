@@ -1,24 +1,26 @@
 #pragma once
 
-#include "toolkit/printer.h"
+#include "printing/printservice.h"
+
+#include <atomic>
 
 namespace printing {
 
-// The printer's service: the default destination of CUPS, which receives each
-// document as one PDF job. Every failure of the service becomes a tk::Error.
-class CupsBackend : public tk::PrintBackend
+// The print service of CUPS: each document becomes one PDF job on the default
+// destination, looked up afresh for every print. Every failure of the service
+// becomes a tk::Error.
+class CupsBackend final : public PrintService
 {
 public:
     CupsBackend() = default;
 
-    void checkReady() override;
-    void submit(const tk::PrintDocument &doc) override;
+    void print(const PrintDocument &doc) override;
 
     // The id of the last job the service accepted from this backend; 0 before the first.
-    int lastJobId() const { return m_lastJobId; }
+    int lastJobId() const { return m_lastJobId.load(); }
 
 private:
-    int m_lastJobId = 0;
+    std::atomic<int> m_lastJobId{0};
 };
 
 } // namespace printing

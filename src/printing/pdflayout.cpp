@@ -1,9 +1,10 @@
 #include "printing/pdflayout.h"
 
+#include "printing/printdocument.h"
+
 #include "toolkit/failure.h"
 #include "toolkit/fonts.h"
 #include "toolkit/names.h"
-#include "toolkit/printer.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -38,15 +39,9 @@ QString pointsText(qreal points)
                         .arg(pointsText(points)));
 }
 
-void checkSize(float points)
+[[noreturn]] void notBuilt()
 {
-    if (!std::isfinite(points) || points <= 0.0f)
-        throw tk::Error(QStringLiteral("Stampa non riuscita: la dimensione del carattere (%1) "
-                                       "deve essere un numero di punti maggiore di zero.")
-                            .arg(pointsText(points)));
-    // Far beyond any page, and font metrics overflow not much higher.
-    if (points > 1000.0f)
-        tooLarge(points);
+    throw tk::Error(QStringLiteral("Stampa non riuscita: il documento da stampare non si può preparare."));
 }
 
 struct LineGrid
@@ -183,6 +178,30 @@ private:
     QList<QPointF> m_pendingPositions;
 };
 
+// Passes the writer's bytes on to the real target and remembers a write it refused:
+// QPdfWriter itself does not look at what its device answers.
+class CheckedDevice : public QIODevice
+{
+public:
+    explicit CheckedDevice(QIODevice &target) : m_target(target) { }
+    bool failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_failed || m_target.write(data, size) != size) {
+            m_failed = true;
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    QIODevice &m_target;
+    bool m_failed = false;
+};
+
 QPageLayout pageLayoutFor(const QPageSize &pageSize, const QMarginsF &unprintable)
 {
     const QMarginsF margins(
@@ -212,20 +231,29 @@ QFont PdfLayout::fontFor(const QString &name, float points)
 
 int PdfLayout::linesPerPage(const QString &fontName, float points) const
 {
-    checkSize(points);
+    checkFontSize(points);
     QBuffer nowhere; // metrics only: nothing is painted
     QPdfWriter probe(&nowhere);
     probe.setResolution(Resolution);
     return lineGrid(m_layout, QFont(fontFor(fontName, points), &probe), &probe).perPage;
 }
 
-QByteArray PdfLayout::render(const tk::PrintDocument &doc) const
+QByteArray PdfLayout::render(const PrintDocument &doc) const
 {
-    checkSize(doc.fontSize);
     QByteArray pdf;
     QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
+    render(doc, buffer);
+    return pdf;
+}
+
+void PdfLayout::render(const PrintDocument &doc, QIODevice &out) const
+{
+    checkFontSize(doc.fontSize);
+    if (!out.isOpen() && !out.open(QIODevice::WriteOnly))
+        notBuilt();
+    CheckedDevice checked(out);
+    checked.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QPdfWriter writer(&checked);
     writer.setResolution(Resolution);
     writer.setCreator(QStringLiteral("Tabulino"));
     writer.setTitle(QStringLiteral("Tabulino"));
@@ -236,22 +264,23 @@ QByteArray PdfLayout::render(const tk::PrintDocument &doc) const
 
     QPainter painter;
     if (!painter.begin(&writer))
-        throw tk::Error(QStringLiteral("Stampa non riuscita: il documento da stampare non si può preparare."));
+        notBuilt();
     painter.setFont(font);
     Typesetter typesetter(painter, font, grid);
     int row = 0;
     for (const QString &line : doc.lines) {
         if (row == grid.perPage) {
             typesetter.flush();
-            writer.newPage();
+            if (!writer.newPage())
+                notBuilt();
             row = 0;
         }
         typesetter.addLine(tk::visibleText(line), row++);
     }
     typesetter.flush();
-    painter.end();
-    buffer.close();
-    return pdf;
+    // Ending the painter writes the PDF's tail; a document cut short is no document.
+    if (!painter.end() || checked.failed())
+        notBuilt();
 }
 
 } // namespace printing

@@ -7,11 +7,11 @@
 #include <QPageSize>
 #include <QString>
 
-namespace tk {
-struct PrintDocument;
-}
+class QIODevice;
 
 namespace printing {
+
+struct PrintDocument;
 
 // Lays a print document out as a PDF held in memory: every line in the one font
 // and size of the document, top to bottom from the top margin, a new page when
@@ -30,9 +30,12 @@ public:
     // how close to each edge the printer can reach, when it says so.
     explicit PdfLayout(const QPageSize &pageSize = QPageSize(QPageSize::A4), const QMarginsF &unprintable = {});
 
-    // The PDF for doc. Throws tk::Error when the size is not a positive number of
-    // points or no line of that size fits on the page.
-    QByteArray render(const tk::PrintDocument &doc) const;
+    // The PDF for doc. Throws tk::Error when the size is beyond the program's
+    // limit, no line of that size fits on the page, or the PDF cannot be written
+    // to the end; no half-built document ever comes back.
+    QByteArray render(const PrintDocument &doc) const;
+    // The same, written to out (opened for writing here if it is not open yet).
+    void render(const PrintDocument &doc, QIODevice &out) const;
 
     // How many lines of this font and size one page holds (throws like render).
     int linesPerPage(const QString &fontName, float points) const;

@@ -99,12 +99,21 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
     auto *edit = new QLineEdit(this);
     edit->setPalette(palette());
     edit->setCompleter(new QCompleter(edit));
+    // QComboBox takes the end of editing (Tab, Enter, a click elsewhere) on a text
+    // that equals an entry for a choice of that entry and reports it as activated.
+    // Typing is not choosing: the flag is up from just before the box hears of the
+    // end of editing (connected before setLineEdit) to just after (connected after).
+    connect(edit, &QLineEdit::editingFinished, this, [this] { m_editingEnds = true; });
     setLineEdit(edit);
+    connect(edit, &QLineEdit::editingFinished, this, [this] { m_editingEnds = false; });
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
     setCurrentIndex(-1);
     setEditText(QString());
-    connect(this, &QComboBox::activated, this, [this] { emit Click(); });
+    connect(this, &QComboBox::activated, this, [this] {
+        if (!m_editingEnds)
+            emit Click();
+    });
 }
 
 void ComboBox::AddItem(const QString &item)
@@ -134,6 +143,12 @@ void ListBox::AddItem(const QString &line)
     m_model->append(line);
 }
 
+void ListBox::AddLines(const QList<ListLine> &lines)
+{
+    for (const ListLine &line : lines)
+        m_model->append(line.text, line.kind);
+}
+
 void ListBox::Clear()
 {
     m_model->clear();
@@ -151,6 +166,32 @@ QString ListBox::List(int index) const
     return m_model->at(index);
 }
 
+ListLine ListBox::Line(int index) const
+{
+    const QString text = List(index);
+    return ListLine{text, m_model->kindAt(index)};
+}
+
+QStringList ListBox::Items() const
+{
+    const int count = ListCount();
+    QStringList items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        items.append(List(i));
+    return items;
+}
+
+QList<ListLine> ListBox::Lines() const
+{
+    const int count = ListCount();
+    QList<ListLine> lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines.append(Line(i));
+    return lines;
+}
+
 void ListBox::FontName(const QString &name)
 {
     QFont f = font();
@@ -165,7 +206,7 @@ QString ListBox::FontName() const
 
 void ListBox::FontSize(float points)
 {
-    if (!(points > 0.0f) || points > 1638.0f)
+    if (!(points > 0.0f) || !std::isfinite(points))
         throw Error(QStringLiteral("La grandezza del font %1 non è utilizzabile.").arg(double(points)));
     QFont f = font();
     f.setPointSizeF(points);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/listline.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -91,8 +93,12 @@ public:
     QString Text() const { return currentText(); }
     void Text(const QString &t) { setEditText(t); }
 signals:
-    // A list entry was chosen, with the mouse or the keys.
+    // A list entry was chosen, with the mouse or the keys. Leaving the box after
+    // typing a name, even one that matches an entry, is not a choice.
     void Click();
+
+private:
+    bool m_editingEnds = false; // while the line edit reports the end of editing
 };
 
 // An unsorted list box of text lines.
@@ -102,14 +108,22 @@ class ListBox : public QListView
 public:
     explicit ListBox(QWidget *parent);
 
+    // A text line at the end.
     void AddItem(const QString &line);
+    // Lines of either kind at the end, in their order.
+    void AddLines(const QList<ListLine> &lines);
     void Clear();
     int ListCount() const;
     virtual QString List(int index) const;
+    ListLine Line(int index) const;
+    // Every line, read once: the count first, then each line by its index.
+    QStringList Items() const;
+    QList<ListLine> Lines() const;
     virtual ~ListBox() = default;
 
     void FontName(const QString &name);
     QString FontName() const;
+    // Any size a font can take (more than zero points); callers apply their own limits.
     void FontSize(float points);
     float FontSize() const { return float(font().pointSizeF()); }
     void Height(float twips);

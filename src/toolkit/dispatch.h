@@ -2,7 +2,6 @@
 
 #include "toolkit/failure.h"
 #include "toolkit/msgbox.h"
-#include "toolkit/printer.h"
 #include "toolkit/textlistmodel.h"
 
 #include <QString>
@@ -12,8 +11,8 @@
 namespace tk {
 
 // Runs one event handler to its end. A failing operation stops it at that step:
-// what it did before stays done (appended lines are shown), a printer document it
-// had begun is dropped, and the user is told why in a box titled "Tabulino".
+// what it did before stays done (appended lines are shown), and the user is told
+// why in a box titled "Tabulino".
 // The program goes on.
 template<class Handler> void dispatch(Handler &&handler)
 {
@@ -28,10 +27,8 @@ template<class Handler> void dispatch(Handler &&handler)
             failure = QStringLiteral("Memoria insufficiente: l'operazione è stata interrotta.");
         }
     }
-    if (failure) {
-        Printer::instance().KillDoc();
+    if (failure)
         showFailure(*failure);
-    }
 }
 
 } // namespace tk

@@ -28,8 +28,7 @@ QVariant TextListModel::data(const QModelIndex &index, int role) const
     const QString &line = m_lines.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        // The empty line of a folder block is a CR LF pair: an empty row.
-        if (line == QLatin1String("\r\n"))
+        if (m_lineBreaks[size_t(index.row())])
             return QString();
         return visibleText(line);
     case Qt::EditRole:
@@ -39,9 +38,10 @@ QVariant TextListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void TextListModel::append(const QString &line)
+void TextListModel::append(const QString &line, ListLine::Kind kind)
 {
     m_lines.push_back(line);
+    m_lineBreaks.push_back(kind == ListLine::LineBreak);
     if (UpdateBatch::active())
         UpdateBatch::enlist(this);
     else
@@ -61,6 +61,7 @@ void TextListModel::clear()
 {
     beginResetModel();
     m_lines.clear();
+    m_lineBreaks.clear();
     m_shown = 0;
     endResetModel();
 }
@@ -69,6 +70,7 @@ void TextListModel::reset(QStringList lines)
 {
     beginResetModel();
     m_lines = std::move(lines);
+    m_lineBreaks.assign(size_t(m_lines.size()), false);
     m_shown = m_lines.size();
     endResetModel();
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "toolkit/listline.h"
+
 #include <QAbstractListModel>
 #include <QStringList>
+
+#include <vector>
 
 namespace tk {
 
@@ -17,17 +21,22 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    void append(const QString &line);
+    void append(const QString &line, ListLine::Kind kind = ListLine::Text);
     void clear();
     void reset(QStringList lines);
     qsizetype count() const { return m_lines.size(); }
     const QString &at(qsizetype i) const { return m_lines.at(i); }
+    ListLine::Kind kindAt(qsizetype i) const
+    {
+        return m_lineBreaks.at(size_t(i)) ? ListLine::LineBreak : ListLine::Text;
+    }
 
     // Publishes lines appended since the last flush.
     void flush();
 
 private:
     QStringList m_lines;
+    std::vector<bool> m_lineBreaks; // one per line: a bit, as lists may hold 100,000 names
     qsizetype m_shown = 0; // lines the views know of
 };
 

@@ -42,13 +42,11 @@ void configure(QApplication &application)
     if (translator->load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
-
-    tk::Printer::setBackend(std::make_unique<printing::CupsBackend>());
 }
 
 Form1 *start()
 {
-    auto *form = new Form1;
+    auto *form = new Form1(std::make_unique<printing::CupsBackend>());
     tk::dispatch([&] { form->Form_Load(); });
     form->centreOnScreen();
     setSkipTaskbar(form);

@@ -14,11 +14,11 @@ void prepareEarly();
 void connectSessionBus();
 
 // Program-wide settings made once before any window: the program's identity, the
-// Italian locale and standard buttons, the printer's service.
+// Italian locale and standard buttons.
 void configure(QApplication &application);
 
-// Loads the main window, runs its load handler and shows it centred, off the task
-// bar. Returns the window (it deletes itself when closed).
+// Loads the main window with the CUPS print service, runs its load handler and
+// shows it centred, off the task bar. Returns the window (it deletes itself when closed).
 Form1 *start();
 
 } // namespace app

@@ -7,7 +7,8 @@
 #include "ui/region.h"
 
 #include "listing/printlist.h"
-#include "printing/printjob.h"
+#include "printing/printdocument.h"
+#include "printing/printservice.h"
 
 #include "toolkit/controls.h"
 #include "toolkit/conversion.h"
@@ -76,7 +77,9 @@ int mouseButton(Qt::MouseButton b)
 
 } // namespace
 
-Form1::Form1(QWidget *parent) : tk::Form(parent)
+Form1::Form1(std::unique_ptr<printing::PrintService> printService, QWidget *parent)
+    : tk::Form(parent),
+      m_printService(printService ? std::move(printService) : std::make_unique<printing::NoPrintService>())
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Tabulino v1.0"));
@@ -92,6 +95,8 @@ Form1::Form1(QWidget *parent) : tk::Form(parent)
     }
     connectHandlers();
 }
+
+Form1::~Form1() = default;
 
 void Form1::buildLayout()
 {
@@ -303,22 +308,28 @@ void Form1::mouseReleaseEvent(QMouseEvent *e)
 
 void Form1::Command1_Click()
 {
-    listing::carryFolderOver(*Dir1, *File1);
+    File1->FileName(Dir1->Path());
 }
 
 void Form1::Command2_Click()
 {
-    printing::printList(*Combo1, *Text1, *Text2, *List1);
+    if (tk::MsgBox(QString::fromUtf16(printing::ConfirmPrompt), tk::vbYesNo, QStringLiteral("Tabulino")) == tk::vbNo)
+        return;
+    const printing::PrintDocument doc
+        = printing::makeDocument({Combo1->Text(), Text1->Text(), Text2->Text()}, List1->Lines());
+    m_printService->print(doc);
 }
 
 void Form1::Command4_Click()
 {
-    listing::appendFolderBlock(*Command2, *List1, *Dir1, *File1);
+    // First of all: "Stampa" stays enabled even when a read below fails.
+    Command2->Enabled(true);
+    List1->AddLines(listing::folderBlock(Dir1->Path(), File1->Items()));
 }
 
 void Form1::Command5_Click()
 {
-    listing::clearPrintList(*List1);
+    List1->Clear();
 }
 
 void Form1::Combo1_Click()
@@ -329,7 +340,7 @@ void Form1::Combo1_Click()
 
 void Form1::Text1_LostFocus()
 {
-    List1->FontSize(tk::CSng(Text1->Text()));
+    List1->FontSize(printing::fontSizeFromText(Text1->Text()));
 }
 
 void Form1::Text2_GotFocus()

@@ -2,9 +2,12 @@
 
 #include "ui/form2.h"
 
+#include "printing/printservice.h"
 #include "toolkit/form.h"
 
 #include <QPointer>
+
+#include <memory>
 
 namespace tk {
 class ComboBox;
@@ -23,7 +26,9 @@ class Form1 : public tk::Form
 {
     Q_OBJECT
 public:
-    explicit Form1(QWidget *parent = nullptr);
+    // Prints go to printService; without one, every print fails with a message.
+    explicit Form1(std::unique_ptr<printing::PrintService> printService = nullptr, QWidget *parent = nullptr);
+    ~Form1() override;
 
     // Controls, in creation order.
     tk::CommandButton *Command5;
@@ -84,4 +89,5 @@ private:
     void connectHandlers();
 
     QPointer<Form2> m_about;
+    std::unique_ptr<printing::PrintService> m_printService;
 };

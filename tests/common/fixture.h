@@ -13,6 +13,8 @@
 
 #include <optional>
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,21 +53,37 @@ struct Folder
     }
 };
 
-// The current folder while it lives, holding the given files: windows list the
-// current folder when they load. "/" is current again afterwards.
-struct CurrentFolder : Folder
+// Makes `path` the current folder while it lives; the folder that was current
+// before is current again afterwards, however the test ends.
+class InFolder
 {
-    explicit CurrentFolder(const QList<QByteArray> &names)
+public:
+    explicit InFolder(const QByteArray &path)
     {
-        files(names);
+        char *before = ::getcwd(nullptr, 0);
+        m_before = before ? QByteArray(before) : QByteArray("/");
+        ::free(before);
         if (::chdir(path.constData()) != 0)
             QTest::qFail("cannot enter the test folder", __FILE__, __LINE__);
     }
-    ~CurrentFolder()
+    ~InFolder()
     {
-        if (::chdir("/") != 0)
-            qWarning("cannot leave the test folder");
+        if (::chdir(m_before.constData()) != 0)
+            qWarning("cannot go back to the folder that was current");
     }
+    InFolder(const InFolder &) = delete;
+    InFolder &operator=(const InFolder &) = delete;
+
+private:
+    QByteArray m_before;
+};
+
+// The current folder while it lives, holding the given files: windows list the
+// current folder when they load.
+struct CurrentFolder : Folder
+{
+    explicit CurrentFolder(const QList<QByteArray> &names) : entered((files(names), path)) { }
+    InFolder entered;
 };
 
 // Answers every message box in the user's place and keeps what each one said: a

@@ -2,7 +2,7 @@
 
 // What the print tests share: the private print server of the "cups" CTest fixture
 // (scripts/cups-server.sh) and a document to hand to it.
-#include "toolkit/printer.h"
+#include "printing/printdocument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,10 +61,10 @@ inline bool shell(const QString &command)
     return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-inline tk::PrintDocument document(const QStringList &lines, const QString &font = QStringLiteral("Arial"),
-                                  float size = 8.0f)
+inline printing::PrintDocument document(const QStringList &lines, const QString &font = QStringLiteral("Arial"),
+                                        float size = 8.0f)
 {
-    return tk::PrintDocument{font, size, lines};
+    return printing::PrintDocument{font, size, lines};
 }
 
 } // namespace printserver

@@ -93,11 +93,7 @@ int linesPerPage(const QString &font, float size)
     return printing::PdfLayout(destination.pageSize, destination.unprintable).linesPerPage(font, size);
 }
 
-enum class Failure { None, WhenReady, OnSubmit };
-
 } // namespace
-
-Q_DECLARE_METATYPE(Failure)
 
 class TestCupsBackend : public QObject
 {
@@ -114,29 +110,22 @@ private slots:
 
 private:
     // Submits doc and checks that it is captured exactly as laid out.
-    void printAndReadBack(const tk::PrintDocument &doc, const QStringList &expected);
+    void printAndReadBack(const printing::PrintDocument &doc, const QStringList &expected);
 };
 
 void TestCupsBackend::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariable("CUPS_SERVER").isEmpty() && !captureDir().isEmpty() && !queue().isEmpty(),
              "run through ctest, whose \"cups\" fixture starts the private print server");
-    CupsBackend backend;
-    try {
-        backend.checkReady();
-    } catch (const tk::Error &e) {
-        QFAIL(e.what());
-    }
     QCOMPARE(printing::defaultDestination().name, queue());
 }
 
-void TestCupsBackend::printAndReadBack(const tk::PrintDocument &doc, const QStringList &expected)
+void TestCupsBackend::printAndReadBack(const printing::PrintDocument &doc, const QStringList &expected)
 {
     const int lastBefore = highestJobId();
     CupsBackend backend;
     try {
-        backend.checkReady();
-        backend.submit(doc);
+        backend.print(doc);
     } catch (const tk::Error &e) {
         QFAIL(e.what());
     }
@@ -217,24 +206,22 @@ void TestCupsBackend::faults_data()
 {
     QTest::addColumn<QString>("setUp");
     QTest::addColumn<QString>("restore");
-    QTest::addColumn<Failure>("failure");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message"); // how the failure begins; none: the job is held
 
     const QString q = queue();
     QTest::newRow("la coda rifiuta i lavori")
         << QStringLiteral("cupsreject -r 'In manutenzione' %1").arg(q) << QStringLiteral("cupsaccept %1").arg(q)
-        << Failure::OnSubmit
         << QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» non accetta lavori (").arg(q);
     QTest::newRow("la coda è in pausa") << QStringLiteral("cupsdisable %1").arg(q)
-                                        << QStringLiteral("cupsenable %1").arg(q) << Failure::None << QString();
+                                        << QStringLiteral("cupsenable %1").arg(q) << QString();
     QTest::newRow("nessuna stampante predefinita")
         << QStringLiteral("lpadmin -p tabulino-spare -v capture:/nonexistent -m raw 2>/dev/null"
                           " && lpadmin -d tabulino-spare && lpadmin -x tabulino-spare")
-        << QStringLiteral("lpadmin -d %1").arg(q) << Failure::WhenReady
+        << QStringLiteral("lpadmin -d %1").arg(q)
         << QStringLiteral("Nessuna stampante predefinita: nessuna stampante è impostata come predefinita.");
     QTest::newRow("servizio di stampa fermo")
         << QStringLiteral("bash \"$TABULINO_CUPS_SCRIPT\" stop")
-        << QStringLiteral("bash \"$TABULINO_CUPS_SCRIPT\" start >/dev/null") << Failure::WhenReady
+        << QStringLiteral("bash \"$TABULINO_CUPS_SCRIPT\" start >/dev/null")
         << QStringLiteral("Nessuna stampante predefinita: il servizio di stampa non risponde (");
 }
 
@@ -242,10 +229,9 @@ void TestCupsBackend::faults()
 {
     QFETCH(QString, setUp);
     QFETCH(QString, restore);
-    QFETCH(Failure, failure);
     QFETCH(QString, message);
 
-    const tk::PrintDocument doc = document({QStringLiteral("Prova"), QString(), Rule});
+    const printing::PrintDocument doc = document({QStringLiteral("Prova"), QString(), Rule});
     CupsBackend backend;
     QStringList before;
     int held = 0;
@@ -258,14 +244,13 @@ void TestCupsBackend::faults()
 
         QString error;
         try {
-            backend.checkReady();
-            QVERIFY2(failure != Failure::WhenReady, "checkReady did not fail");
-            backend.submit(doc);
-            QVERIFY2(failure == Failure::None, "submit did not fail");
+            backend.print(doc);
+            QVERIFY2(message.isEmpty(), "the print did not fail");
         } catch (const tk::Error &e) {
             error = e.message();
         }
-        if (failure == Failure::None) {
+        if (message.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
             // Accepted and waiting in the stopped queue.
             held = backend.lastJobId();
             QVERIFY(held > lastBefore);
@@ -286,8 +271,7 @@ void TestCupsBackend::faults()
         QVERIFY2(!waitForJob(held).isEmpty(), "the held job never printed");
     // ... and the same backend prints again (also after a restarted service).
     try {
-        backend.checkReady();
-        backend.submit(doc);
+        backend.print(doc);
     } catch (const tk::Error &e) {
         QFAIL(e.what());
     }
@@ -321,7 +305,7 @@ void TestCupsBackend::cancelsUnfinishedJob()
     CupsBackend backend;
     QString error;
     try {
-        backend.submit(document(lines));
+        backend.print(document(lines));
     } catch (const tk::Error &e) {
         error = e.message();
     }

@@ -3,8 +3,8 @@
 #include "printserver.h"
 
 #include "toolkit/failure.h"
-#include "toolkit/printer.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QTest>
 
@@ -18,7 +18,7 @@ using printserver::Separator;
 
 namespace {
 
-QString rendered(const tk::PrintDocument &doc, const PdfLayout &layout = PdfLayout())
+QString rendered(const printing::PrintDocument &doc, const PdfLayout &layout = PdfLayout())
 {
     return pdfreader::toFile(layout.render(doc));
 }
@@ -71,7 +71,35 @@ private slots:
     void unusableSizes_data();
     void unusableSizes();
     void emptyDocument();
+    void deviceThatFails_data();
+    void deviceThatFails();
 };
+
+namespace {
+
+// A device that takes `room` bytes and refuses the rest, or cannot be opened.
+class RefusingDevice : public QIODevice
+{
+public:
+    explicit RefusingDevice(qint64 room, bool opens = true) : m_room(room), m_opens(opens) { }
+    bool open(OpenMode mode) override { return m_opens && QIODevice::open(mode); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (size > m_room)
+            return -1;
+        m_room -= size;
+        return size;
+    }
+
+private:
+    qint64 m_room;
+    bool m_opens;
+};
+
+} // namespace
 
 void TestPdfLayout::readsBack_data()
 {
@@ -91,11 +119,10 @@ void TestPdfLayout::readsBack_data()
                                QStringLiteral("Кириллица.doc"),     QStringLiteral("ŁódźŘeka.png")};
     QTest::newRow("accenti, simboli e altre scritture") << "Times New Roman" << accented << accented;
     QTest::newRow("caratteri di controllo")
-        << "Arial"
-        << QStringList{QStringLiteral("a\tb"), QStringLiteral("x\x01y"), QStringLiteral("canc\x7f"),
-                       QStringLiteral("a capo\r"), QStringLiteral("\nprima")}
-        << QStringList{QStringLiteral("a␉b"), QStringLiteral("x␁y"), QStringLiteral("canc␡"), QStringLiteral("a capo␍"),
-                       QStringLiteral("␊prima")};
+        << "Arial" << QStringList{QStringLiteral("a\tb"),     QStringLiteral("x\x01y"),  QStringLiteral("canc\x7f"),
+                                  QStringLiteral("a capo\r"), QStringLiteral("\nprima"), QStringLiteral("cr\r\nlf.txt")}
+        << QStringList{QStringLiteral("a␉b"),     QStringLiteral("x␁y"),    QStringLiteral("canc␡"),
+                       QStringLiteral("a capo␍"), QStringLiteral("␊prima"), QStringLiteral("cr␍␊lf.txt")};
     QTest::newRow("nome del font vuoto") << "" << folderBlock << folderBlock;
     QTest::newRow("nome del font digitato e sconosciuto") << "Carattere Inesistente" << accented << accented;
     QTest::newRow("MS Sans Serif") << "MS Sans Serif" << folderBlock << folderBlock;
@@ -316,6 +343,8 @@ void TestPdfLayout::unusableSizes_data()
     QTest::newRow("non un numero") << std::numeric_limits<float>::quiet_NaN();
     QTest::newRow("infinita") << std::numeric_limits<float>::infinity();
     QTest::newRow("riga più alta della pagina") << 800.0f;
+    QTest::newRow("al limite del programma, più alta della pagina") << 1638.0f;
+    QTest::newRow("appena oltre il limite") << 1638.5f;
     QTest::newRow("enorme") << 5000.0f;
 }
 
@@ -333,6 +362,32 @@ void TestPdfLayout::emptyDocument()
     const QString pdf = rendered(document({}));
     QCOMPARE(pdfreader::pageCount(pdf), 1);
     QCOMPARE(pdfreader::pages(pdf), QList<QStringList>{QStringList()});
+}
+
+void TestPdfLayout::deviceThatFails_data()
+{
+    QTest::addColumn<double>("room"); // the part of the whole PDF the device takes
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("non si apre") << 1.0 << false << 3;
+    QTest::newRow("nemmeno un byte") << 0.0 << true << 3;
+    QTest::newRow("pieno a metà documento") << 0.5 << true << 3;
+    QTest::newRow("pieno a metà di tre pagine") << 0.5 << true << 200;
+    QTest::newRow("manca l'ultimo byte") << 0.9999 << true << 200;
+}
+
+void TestPdfLayout::deviceThatFails()
+{
+    QFETCH(double, room);
+    QFETCH(bool, opens);
+    QFETCH(int, lines);
+    const printing::PrintDocument doc = document(numberedLines(lines), "Arial", 24.0f);
+    QBuffer whole;
+    PdfLayout().render(doc, whole);
+    QVERIFY(whole.data().startsWith("%PDF"));
+    RefusingDevice device(qint64(room * double(whole.data().size())), opens);
+    QVERIFY_THROWS_EXCEPTION(tk::Error, PdfLayout().render(doc, device));
 }
 
 QTEST_MAIN(TestPdfLayout)

@@ -135,11 +135,15 @@ void TestControls::listBoxBatchShowsOnceAtTheEnd()
 void TestControls::listBoxCrLfLineIsAnEmptyRow()
 {
     tk::ListBox list(nullptr);
-    list.AddItem(QStringLiteral("\r\n"));
+    list.AddLines({tk::ListLine::lineBreak()});
     list.AddItem(QStringLiteral("a\tb"));
+    list.AddItem(QStringLiteral("\r\n")); // a text that happens to be CR LF
     QCOMPARE(list.List(0), QStringLiteral("\r\n"));
+    QCOMPARE(list.Line(0).kind, tk::ListLine::LineBreak);
     QCOMPARE(list.model()->index(0, 0).data().toString(), QString());
     QCOMPARE(list.model()->index(1, 0).data().toString(), QStringLiteral("a\u2409b"));
+    QCOMPARE(list.Line(2).kind, tk::ListLine::Text);
+    QCOMPARE(list.model()->index(2, 0).data().toString(), QStringLiteral("\u240d\u240a"));
 }
 
 void TestControls::listBoxIndexOutOfRange()
@@ -155,7 +159,7 @@ void TestControls::treeStartsAtCurrentFolder()
     fixture::Folder f;
     f.folders({"b", "a10", "a2"});
     f.files({"file"});
-    QVERIFY(::chdir(f.path.constData()) == 0);
+    const fixture::InFolder current(f.path.constData());
     tk::DirListBox tree(nullptr);
     tk::FileListBox files(nullptr);
     QCOMPARE(tree.Path(), tk::nameToText(f.path));
@@ -165,7 +169,6 @@ void TestControls::treeStartsAtCurrentFolder()
     QCOMPARE(rows.first(), QStringLiteral("/"));
     QCOMPARE(rows.mid(rows.size() - 3), (QStringList{"a2", "a10", "b"}));
     QCOMPARE(tree.currentIndex().row(), tree.openFolderRow());
-    QVERIFY(::chdir("/") == 0);
 }
 
 void TestControls::treeShowsOpenFolder_data()
@@ -186,14 +189,13 @@ void TestControls::treeShowsOpenFolder()
         deep += "/livello" + QByteArray::number(i);
         fixture::makeFolder(deep);
     }
-    QVERIFY(::chdir((openedWhileShown ? f.path : deep).constData()) == 0);
+    const fixture::InFolder current((openedWhileShown ? f.path : deep).constData());
     tk::DirListBox tree(nullptr);
     tree.resize(200, 120);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     if (openedWhileShown)
         tree.open(deep);
-    QVERIFY(::chdir("/") == 0);
     QCOMPARE(tree.Path(), tk::nameToText(deep));
     QVERIFY(tree.openFolderRow() > 40);
     const auto inSight = [&] {
@@ -207,7 +209,7 @@ void TestControls::treeClickHighlightsDoubleClickOpens()
 {
     fixture::Folder f;
     f.folders({"one", "two"});
-    QVERIFY(::chdir(f.path.constData()) == 0);
+    const fixture::InFolder current(f.path.constData());
     tk::DirListBox tree(nullptr);
     tree.resize(200, 600);
     tree.show();
@@ -219,7 +221,6 @@ void TestControls::treeClickHighlightsDoubleClickOpens()
     doubleClickRow(tree, two);
     QCOMPARE(tree.Path(), tk::nameToText(f / "two"));
     QVERIFY(shownMessages.isEmpty());
-    QVERIFY(::chdir("/") == 0);
 }
 
 void TestControls::treeEnterOpensAndAncestorsGoUp()
@@ -227,7 +228,7 @@ void TestControls::treeEnterOpensAndAncestorsGoUp()
     fixture::Folder f;
     f.folders({"sub"});
     fixture::makeFolder(f / "sub/deeper");
-    QVERIFY(::chdir(f.path.constData()) == 0);
+    const fixture::InFolder current(f.path.constData());
     tk::DirListBox tree(nullptr);
     tree.setCurrentIndex(tree.model()->index(tree.openFolderRow() + 1, 0));
     QTest::keyClick(&tree, Qt::Key_Return);
@@ -238,13 +239,12 @@ void TestControls::treeEnterOpensAndAncestorsGoUp()
     // Opening an ancestor row goes back up to it.
     tree.openRow(tree.openFolderRow() - 2);
     QCOMPARE(tree.Path(), tk::nameToText(f.path));
-    QVERIFY(::chdir("/") == 0);
 }
 
 void TestControls::treeRoot()
 {
     fixture::Folder f;
-    QVERIFY(::chdir(f.path.constData()) == 0);
+    const fixture::InFolder current(f.path.constData());
     tk::DirListBox tree(nullptr);
     tree.openRow(0);
     QCOMPARE(tree.Path(), QStringLiteral("/"));
@@ -253,14 +253,13 @@ void TestControls::treeRoot()
     tk::FileListBox files(nullptr);
     files.FileName(tree.Path());
     QCOMPARE(files.Path(), QStringLiteral("/"));
-    QVERIFY(::chdir("/") == 0);
 }
 
 void TestControls::treeFolderRemovedAfterShown()
 {
     fixture::Folder f;
     f.folders({"doomed", "kept"});
-    QVERIFY(::chdir(f.path.constData()) == 0);
+    const fixture::InFolder current(f.path.constData());
     tk::DirListBox tree(nullptr);
     tree.resize(200, 600);
     tree.show();
@@ -275,7 +274,6 @@ void TestControls::treeFolderRemovedAfterShown()
     // Still usable.
     doubleClickRow(tree, tree.openFolderRow() + 2);
     QCOMPARE(tree.Path(), tk::nameToText(f / "kept"));
-    QVERIFY(::chdir("/") == 0);
 }
 
 void TestControls::treeOddFolderNamesOpen()
@@ -284,7 +282,7 @@ void TestControls::treeOddFolderNamesOpen()
     const QByteArray odd("caf\xe9 \t\xff");
     f.folders({odd});
     fixture::makeFile(f / odd + "/inside");
-    QVERIFY(::chdir(f.path.constData()) == 0);
+    const fixture::InFolder current(f.path.constData());
     tk::DirListBox tree(nullptr);
     tree.openRow(tree.openFolderRow() + 1);
     QCOMPARE(tk::textToName(tree.Path()), f / odd);
@@ -292,7 +290,6 @@ void TestControls::treeOddFolderNamesOpen()
     files.FileName(tree.Path());
     QCOMPARE(files.ListCount(), 1);
     QCOMPARE(files.List(0), QStringLiteral("inside"));
-    QVERIFY(::chdir("/") == 0);
     // QTemporaryDir cannot remove a name that is not UTF-8.
     ::unlink((f / odd + "/inside").constData());
     ::rmdir((f / odd).constData());
@@ -305,7 +302,7 @@ void TestControls::fileListSwitchesFolder()
     f.files({"top"});
     fixture::makeFile(f / "sub/x2");
     fixture::makeFile(f / "sub/X1");
-    QVERIFY(::chdir(f.path.constData()) == 0);
+    const fixture::InFolder current(f.path.constData());
     tk::FileListBox files(nullptr);
     QCOMPARE(files.ListCount(), 1);
     files.FileName(tk::nameToText(f / "sub"));
@@ -313,20 +310,18 @@ void TestControls::fileListSwitchesFolder()
     QCOMPARE(files.List(0), QStringLiteral("X1"));
     QCOMPARE(files.List(1), QStringLiteral("x2"));
     QCOMPARE(files.model()->rowCount(), 2);
-    QVERIFY(::chdir("/") == 0);
 }
 
 void TestControls::fileListFailureKeepsPreviousEntries()
 {
     fixture::Folder f;
     f.files({"a", "b"});
-    QVERIFY(::chdir(f.path.constData()) == 0);
+    const fixture::InFolder current(f.path.constData());
     tk::FileListBox files(nullptr);
     QVERIFY_THROWS_EXCEPTION(tk::Error, files.FileName(tk::nameToText(f / "missing")));
     QCOMPARE(files.Path(), tk::nameToText(f.path));
     QCOMPARE(files.ListCount(), 2);
     QCOMPARE(files.model()->rowCount(), 2);
-    QVERIFY(::chdir("/") == 0);
 }
 
 void TestControls::comboBoxKeepsTypedText_data()

@@ -5,13 +5,17 @@
 #include "ui/identity.h"
 #include "ui/pictures.h"
 
+#include "printing/printdocument.h"
+#include "printing/printservice.h"
+
 #include "toolkit/controls.h"
+#include "toolkit/failure.h"
 #include "toolkit/folderviews.h"
 #include "toolkit/fonts.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/names.h"
-#include "toolkit/printer.h"
 #include "toolkit/screen.h"
+#include "toolkit/textlistmodel.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -21,14 +25,30 @@
 
 namespace {
 
-struct Recorder : tk::PrintBackend
+// Keeps every document handed to the print service.
+struct Recorder : printing::PrintService
 {
-    QList<tk::PrintDocument> *submitted;
-    int *operations;
-    Recorder(QList<tk::PrintDocument> *s, int *o) : submitted(s), operations(o) { }
-    void checkReady() override { ++*operations; }
-    void submit(const tk::PrintDocument &doc) override { submitted->push_back(doc); }
+    QList<printing::PrintDocument> *submitted;
+    explicit Recorder(QList<printing::PrintDocument> *s) : submitted(s) { }
+    void print(const printing::PrintDocument &doc) override { submitted->push_back(doc); }
 };
+
+// A file list whose reading breaks at one entry: entries held in memory cannot
+// fail to be read otherwise.
+class BreakingFileList : public tk::FileListBox
+{
+public:
+    int breakAt = 0;
+    using tk::FileListBox::FileListBox;
+    QString List(int index) const override
+    {
+        if (index == breakAt)
+            throw tk::Error(QStringLiteral("Lettura interrotta."));
+        return tk::FileListBox::List(index);
+    }
+};
+
+const QString Separator(70, QLatin1Char('-'));
 
 QRect geometryOf(double l, double t, double w, double h)
 {
@@ -43,8 +63,19 @@ class TestForm1 : public QObject
     std::unique_ptr<fixture::CurrentFolder> folder;
     Form1 *form = nullptr;
     fixture::MessageBoxes boxes;
-    QList<tk::PrintDocument> submitted;
-    int printerOperations = 0;
+    QList<printing::PrintDocument> submitted;
+
+    QStringList listLines() const
+    {
+        QStringList l;
+        for (int i = 0; i < form->List1->ListCount(); ++i)
+            l << form->List1->List(i);
+        return l;
+    }
+    QStringList block(const QByteArray &folder, const QStringList &names) const
+    {
+        return QStringList{Separator, tk::nameToText(folder), QStringLiteral("\r\n")} + names;
+    }
 
     QWidget *control(const QString &name) const
     {
@@ -55,20 +86,15 @@ class TestForm1 : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        app::configure(*qApp);
-        tk::Printer::setBackend(std::make_unique<Recorder>(&submitted, &printerOperations));
-    }
+    void initTestCase() { app::configure(*qApp); }
     void init()
     {
         folder = std::make_unique<fixture::CurrentFolder>(QList<QByteArray>{"b.txt", "a.txt"});
-        form = new Form1;
+        form = new Form1(std::make_unique<Recorder>(&submitted));
         form->Form_Load();
         boxes.shown.clear();
         boxes.answer = tk::vbYes;
         submitted.clear();
-        printerOperations = 0;
     }
     void cleanup()
     {
@@ -94,13 +120,30 @@ private slots:
     void sizeLeavesHeight_data();
     void sizeLeavesHeight();
     void typedFontNameOnlyReachesPrinter();
+    void typedEntryThenLeavingIsNoChoice_data();
+    void typedEntryThenLeavingIsNoChoice();
+    void realChoiceReachesHandler_data();
+    void realChoiceReachesHandler();
     void titleErasedOnEachEntry();
+    void closingWithLettersInSizeBox();
+
+    void printButtonStates_data();
+    void printButtonStates();
+    void blocksFollowEachOther();
+    void failingAppendEnablesPrintFirst();
+    void treeMovedAfterCarryingOver();
+    void folderCannotBeCarriedOver_data();
+    void folderCannotBeCarriedOver();
+    void folderWithoutExecutePermissionLists();
+    void oddNamesAppendedExactly();
+    void moreNamesThanASixteenBitCount();
 
     void printAnsweredNo();
     void printDocument();
     void printSizeNotANumber();
     void printEmptyTitleAndList();
     void printLongestList();
+    void printNameHoldingCrLf();
 };
 
 void TestForm1::layout_data()
@@ -224,7 +267,15 @@ void TestForm1::windowSettings()
     QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(form->windowType(), Qt::Window); // not a tool window: it counts as the program's window
     QVERIFY(!form->windowIcon().isNull());
-    QCOMPARE(form->findChildren<QWidget *>(QString(), Qt::FindChildrenRecursively).size() >= 20, true);
+    const QStringList names{"Command5", "Text2",  "Frame2", "Combo1",   "Command2", "Text1",    "Label2",
+                            "Label1",   "Frame1", "File1",  "Command1", "List1",    "Command4", "Dir1",
+                            "Label7",   "Image1", "Label6", "Label5",   "Label4",   "Label3"};
+    QStringList found;
+    for (QWidget *w : form->findChildren<QWidget *>())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            found << w->objectName();
+    QCOMPARE(QSet<QString>(found.cbegin(), found.cend()), QSet<QString>(names.cbegin(), names.cend()));
+    QCOMPARE(found.size(), 20);
     QCOMPARE(static_cast<tk::TextBox *>(control("Text2"))->maxLength(), 50);
     QCOMPARE(static_cast<tk::TextBox *>(control("Text1"))->maxLength(), 2);
     QVERIFY(static_cast<tk::ComboBox *>(control("Combo1"))->isEditable());
@@ -418,7 +469,6 @@ void TestForm1::printAnsweredNo()
     QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Avvio la stampa su stampante predefinita"));
     QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
     QCOMPARE(boxes.shown[0].style, 4);
-    QCOMPARE(printerOperations, 0);
     QVERIFY(submitted.isEmpty());
 }
 
@@ -431,7 +481,7 @@ void TestForm1::printDocument()
     const QStringList before{form->List1->List(0), form->List1->List(1)};
     QTest::mouseClick(form->Command2, Qt::LeftButton);
     QCOMPARE(submitted.size(), 1);
-    const tk::PrintDocument &doc = submitted[0];
+    const printing::PrintDocument &doc = submitted[0];
     QCOMPARE(doc.fontName, QStringLiteral("Arial"));
     QCOMPARE(doc.fontSize, 12.0f);
     const QStringList expected{"Dai un titolo alla lista",
@@ -460,7 +510,6 @@ void TestForm1::printSizeNotANumber()
     QVERIFY(boxes.shown[1].prompt.contains(QStringLiteral("non è un numero")));
     QCOMPARE(boxes.shown[1].title, QStringLiteral("Tabulino"));
     QVERIFY(submitted.isEmpty());
-    QVERIFY(!tk::Printer::instance().documentOpen());
     // The next job starts afresh.
     form->Text1->Text(QStringLiteral("8"));
     QTest::mouseClick(form->Command2, Qt::LeftButton);
@@ -492,6 +541,256 @@ void TestForm1::printLongestList()
     QCOMPARE(boxes.shown.size(), 1); // the question only: no failure
     QCOMPARE(submitted.size(), 1);
     QCOMPARE(submitted[0].lines, QStringList({"Dai un titolo alla lista", "", QString(42, QLatin1Char('#'))}) + lines);
+}
+
+void TestForm1::typedEntryThenLeavingIsNoChoice_data()
+{
+    QTest::addColumn<QString>("leaveBy");
+    QTest::newRow("Tab") << "tab";
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("a click on another control") << "click";
+}
+
+void TestForm1::typedEntryThenLeavingIsNoChoice()
+{
+    QFETCH(QString, leaveBy);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    form->Combo1->setFocus(Qt::TabFocusReason);
+    // A name that equals an entry, typed: typing has no handler.
+    QTest::keyClicks(form->Combo1->lineEdit(), QStringLiteral("Times New Roman"));
+    if (leaveBy == QLatin1String("tab"))
+        QTest::keyClick(form->Combo1->lineEdit(), Qt::Key_Tab);
+    else if (leaveBy == QLatin1String("enter"))
+        QTest::keyClick(form->Combo1->lineEdit(), Qt::Key_Return);
+    else
+        QTest::mouseClick(form->Text1, Qt::LeftButton);
+    if (leaveBy != QLatin1String("enter"))
+        QVERIFY(!form->Combo1->hasFocus() && !form->Combo1->lineEdit()->hasFocus());
+    QCOMPARE(form->List1->Height(), 1740.0f);
+    QCOMPARE(form->List1->FontName(), QStringLiteral("Arial"));
+    QCOMPARE(form->Combo1->Text(), QStringLiteral("Times New Roman"));
+    QVERIFY(boxes.shown.isEmpty());
+}
+
+void TestForm1::realChoiceReachesHandler_data()
+{
+    QTest::addColumn<QString>("chooseBy");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("a click in the open list") << "click"
+                                              << "MS Sans Serif";
+    QTest::newRow("arrow keys and Enter in the open list") << "popup keys"
+                                                           << "Times New Roman";
+    QTest::newRow("arrow key on the closed box") << "closed keys"
+                                                 << "Times New Roman";
+}
+
+void TestForm1::realChoiceReachesHandler()
+{
+    QFETCH(QString, chooseBy);
+    QFETCH(QString, chosen);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    form->Combo1->setFocus(Qt::TabFocusReason);
+    if (chooseBy == QLatin1String("closed keys")) {
+        QTest::keyClick(form->Combo1->lineEdit(), Qt::Key_Down);
+    } else {
+        form->Combo1->showPopup();
+        QAbstractItemView *view = form->Combo1->view();
+        QTRY_VERIFY(view->isVisible());
+        if (chooseBy == QLatin1String("click")) {
+            const QModelIndex entry = view->model()->index(1, 0);
+            view->scrollTo(entry);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
+        } else {
+            view->setCurrentIndex(QModelIndex());
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_Return);
+        }
+        QTRY_VERIFY(!view->isVisible());
+    }
+    QCOMPARE(form->Combo1->Text(), chosen);
+    QCOMPARE(form->List1->Height(), 1780.0f);
+    QCOMPARE(form->List1->FontName(), chosen);
+}
+
+void TestForm1::closingWithLettersInSizeBox()
+{
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    form->Text1->setFocus(Qt::TabFocusReason);
+    form->Text1->Text(QStringLiteral("ab"));
+    QPointer<Form1> closing = form;
+    QTest::mouseClick(form->Label3, Qt::LeftButton, {}, QPoint(6, 8));
+    QTRY_VERIFY(closing.isNull());
+    form = nullptr;
+    QVERIFY2(boxes.shown.isEmpty(), boxes.shown.isEmpty() ? "" : qPrintable(boxes.shown[0].prompt));
+}
+
+void TestForm1::printButtonStates_data()
+{
+    QTest::addColumn<QString>("actions"); // a: "Aggiungi alla lista >>>", c: "Cancella tutta la lista >"
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("start") << "" << false << 0;
+    QTest::newRow("clear at start") << "c" << false << 0;
+    QTest::newRow("add") << "a" << true << 5;
+    QTest::newRow("add, clear") << "ac" << true << 0;
+    QTest::newRow("add, clear, clear") << "acc" << true << 0;
+    QTest::newRow("add, clear, add") << "aca" << true << 5;
+}
+
+void TestForm1::printButtonStates()
+{
+    QFETCH(QString, actions);
+    QFETCH(bool, enabled);
+    QFETCH(int, lines);
+    for (QChar a : actions)
+        QTest::mouseClick(a == u'a' ? form->Command4 : form->Command5, Qt::LeftButton);
+    QCOMPARE(form->Command2->Enabled(), enabled);
+    QCOMPARE(form->List1->ListCount(), lines);
+}
+
+void TestForm1::blocksFollowEachOther()
+{
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    // A selected row in the print list does not change where lines go.
+    form->List1->setCurrentIndex(form->List1->model()->index(1, 0));
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    const QStringList one = block(folder->path, {"a.txt", "b.txt"});
+    QCOMPARE(listLines(), one + one);
+}
+
+void TestForm1::failingAppendEnablesPrintFirst()
+{
+    // A fresh window: nothing was appended before.
+    auto *breaking = new BreakingFileList(form);
+    form->File1 = breaking;
+    QVERIFY(!form->Command2->Enabled());
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Lettura interrotta."));
+    QVERIFY(form->Command2->Enabled());
+    QCOMPARE(form->List1->ListCount(), 0);
+}
+
+void TestForm1::treeMovedAfterCarryingOver()
+{
+    folder->folders({"a", "b"});
+    fixture::makeFile(*folder / "a/from-a");
+    fixture::makeFile(*folder / "b/from-b");
+    form->Dir1->open(*folder / "a");
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    form->Dir1->open(*folder / "b");
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    // The path is the tree's folder, the names the file list's.
+    QCOMPARE(listLines(), block(*folder / "b", {"from-a"}));
+}
+
+void TestForm1::folderCannotBeCarriedOver_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("removed after being opened") << "removed"
+                                                << "non esiste più";
+    QTest::newRow("no read permission") << "unreadable"
+                                        << "permesso negato";
+}
+
+void TestForm1::folderCannotBeCarriedOver()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    folder->folders({"target"});
+    fixture::makeFile(*folder / "target/inside");
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    const QStringList before = listLines();
+    form->Dir1->open(*folder / "target");
+    if (fault == QLatin1String("removed")) {
+        ::unlink((*folder / "target/inside").constData());
+        QVERIFY(::rmdir((*folder / "target").constData()) == 0);
+    } else {
+        ::chmod((*folder / "target").constData(), 0311);
+    }
+    fixture::asUser([&] { QTest::mouseClick(form->Command1, Qt::LeftButton); });
+    ::chmod((*folder / "target").constData(), 0755);
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY2(boxes.shown[0].prompt.contains(reason), qPrintable(boxes.shown[0].prompt));
+    // The file list keeps its folder and entries; the print list every line.
+    QCOMPARE(form->File1->Path(), tk::nameToText(folder->path));
+    QCOMPARE(form->File1->ListCount(), 2);
+    QCOMPARE(listLines(), before);
+}
+
+// Names can be read without the right to enter the folder: it lists like any other.
+void TestForm1::folderWithoutExecutePermissionLists()
+{
+    folder->folders({"target"});
+    fixture::makeFile(*folder / "target/inside");
+    form->Dir1->open(*folder / "target");
+    ::chmod((*folder / "target").constData(), 0644);
+    fixture::asUser([&] { QTest::mouseClick(form->Command1, Qt::LeftButton); });
+    ::chmod((*folder / "target").constData(), 0755);
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(form->File1->Items(), QStringList{"inside"});
+}
+
+void TestForm1::oddNamesAppendedExactly()
+{
+    fixture::Folder odd;
+    const QList<QByteArray> names{"caf\xe9",
+                                  "a\r\nb",
+                                  "\r\n",
+                                  "tab\t",
+                                  "  lead",
+                                  "\xef\xbf\xbd"
+                                  "E9",
+                                  "caf\xc3\xa9"};
+    odd.files(names);
+    form->Dir1->open(odd.path);
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    const QList<tk::ListLine> lines = form->List1->Lines();
+    QCOMPARE(lines.size(), 3 + names.size());
+    QCOMPARE(lines[2].kind, tk::ListLine::LineBreak);
+    QSet<QByteArray> back;
+    for (const tk::ListLine &line : lines.mid(3)) {
+        QCOMPARE(line.kind, tk::ListLine::Text); // the file named CR LF too
+        back.insert(tk::textToName(line.text));
+    }
+    QCOMPARE(back, QSet<QByteArray>(names.cbegin(), names.cend()));
+}
+
+void TestForm1::moreNamesThanASixteenBitCount()
+{
+    fixture::Folder big;
+    for (int i = 0; i < 32768; ++i)
+        fixture::makeFile(big / ("f" + QByteArray::number(i)));
+    form->Dir1->open(big.path);
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QCOMPARE(form->File1->ListCount(), 32768);
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(form->List1->ListCount(), 32771);
+    QCOMPARE(form->List1->List(3), QStringLiteral("f0"));
+    QCOMPARE(form->List1->List(32770), QStringLiteral("f32767"));
+    QCOMPARE(form->List1->model()->rowCount(), 32771);
+}
+
+void TestForm1::printNameHoldingCrLf()
+{
+    fixture::Folder odd;
+    odd.files({"cr\r\nlf.txt"});
+    form->Dir1->open(odd.path);
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    form->Text2->Text(QStringLiteral("T"));
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QCOMPARE(submitted.size(), 1);
+    // One name, one line; the block's own CR LF line, two empty lines.
+    const QStringList expected{
+        "T", "", QString(42, QLatin1Char('#')), Separator, tk::nameToText(odd.path), "", "", "cr\r\nlf.txt"};
+    QCOMPARE(submitted[0].lines, expected);
 }
 
 QTEST_MAIN(TestForm1)

@@ -1,10 +1,12 @@
 // The whole print path from the main window to a real print server: the window's
-// handlers, the printer object, the PDF and the private CUPS queue that captures it.
+// handlers, the document, the print module the program loads, the PDF and the
+// private CUPS queue that captures it.
 #include "fixture.h"
 #include "pdfreader.h"
 #include "printserver.h"
 
 #include "printing/cupsbackend.h"
+#include "printing/cupsloader.h"
 #include "ui/app.h"
 #include "ui/form1.h"
 
@@ -26,7 +28,7 @@ class TestPrintEndToEnd : public QObject
     std::unique_ptr<fixture::CurrentFolder> folder;
     Form1 *form = nullptr;
     fixture::MessageBoxes boxes;
-    printing::CupsBackend *backend = nullptr; // owned by the printer
+    printing::CupsBackend *backend = nullptr; // owned by the window
 
     // Presses "Stampa", answers Sì and returns the captured PDF ("" if no job came).
     QString print()
@@ -50,17 +52,17 @@ private slots:
     {
         QVERIFY2(!captureDir().isEmpty(), "run through ctest: the print server fixture gives the capture folder");
         app::configure(*qApp);
-        // The same service the program sets up, kept at hand to know each job's id.
-        backend = new printing::CupsBackend;
-        const std::unique_ptr<tk::PrintBackend> configured
-            = tk::Printer::setBackend(std::unique_ptr<tk::PrintBackend>(backend));
-        QVERIFY(dynamic_cast<printing::CupsBackend *>(configured.get()));
+        // The test does not run from the program's folder.
+        printing::setCupsModuleDir(QStringLiteral(TABULINO_MODULE_BUILD_DIR));
     }
     void init()
     {
         boxes.shown.clear();
         folder = std::make_unique<fixture::CurrentFolder>(QList<QByteArray>{"b.txt", "a.txt"});
-        form = new Form1;
+        // The service the program gives its window, kept at hand to know each job's id.
+        auto service = std::make_unique<printing::CupsBackend>();
+        backend = service.get();
+        form = new Form1(std::move(service));
         form->Form_Load();
     }
     void cleanup()

@@ -1,0 +1,12 @@
+#include "printing/printservice.h"
+
+#include "toolkit/failure.h"
+
+namespace printing {
+
+void NoPrintService::print(const PrintDocument &)
+{
+    throw tk::Error(QStringLiteral("Nessun servizio di stampa disponibile."));
+}
+
+} // namespace printing
