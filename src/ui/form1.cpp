@@ -249,7 +249,7 @@ void Form1::Rounded()
 {
     const int w = tk::CLng(Width() / tk::Screen::TwipsPerPixelX());
     const int h = tk::CLng(Height() / tk::Screen::TwipsPerPixelY());
-    region::SetWindowRgn(this, region::CreateRoundRectRgn(0, 0, w, h, 40, 40), true);
+    region::setOutline(this, region::roundedRect(QSize(w, h), 40));
 }
 
 void Form1::Form_Load()

@@ -50,6 +50,8 @@ private slots:
     void start();
     void roundRegion_data();
     void roundRegion();
+    void cornerRows_data();
+    void cornerRows();
     void outline_data();
     void outline();
     void drag_data();
@@ -103,9 +105,47 @@ void TestShell::roundRegion()
     QFETCH(QPoint, point);
     QFETCH(bool, inside);
     // The main window's outline.
-    const QRegion r = region::CreateRoundRectRgn(0, 0, 659, 506, 40, 40);
+    const QRegion r = region::roundedRect(QSize(659, 506), 40);
     QCOMPARE(r.boundingRect(), QRect(0, 0, 659, 506));
     QCOMPARE(r.contains(point), inside);
+}
+
+void TestShell::cornerRows_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("corner");
+    // Pixels cut from each of the top rows of a corner, the rows that follow keep all.
+    QTest::addColumn<QList<int>>("cuts");
+    const QList<int> forty{16, 12, 10, 9, 7, 6, 5, 4, 4, 3, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("main window, 40 px") << QSize(659, 506) << 40 << forty;
+    QTest::newRow("120 dpi size, same corners") << QSize(824, 633) << 40 << forty;
+    QTest::newRow("8 px corners") << QSize(50, 30) << 8 << QList<int>{2, 1, 0, 0, 0, 0};
+    QTest::newRow("corner wider than the height") << QSize(100, 6) << 40 << QList<int>{9, 3, 0};
+}
+
+void TestShell::cornerRows()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, corner);
+    QFETCH(QList<int>, cuts);
+    const QRegion r = region::roundedRect(size, corner);
+    const int w = size.width();
+    const int h = size.height();
+    for (int row = 0; row < cuts.size(); ++row) {
+        // The same in all four corners: count the pixels left out of each end of the row.
+        for (int y : {row, h - 1 - row}) {
+            int left = 0;
+            while (left < w && !r.contains(QPoint(left, y)))
+                ++left;
+            int right = 0;
+            while (right < w && !r.contains(QPoint(w - 1 - right, y)))
+                ++right;
+            QVERIFY2(left == cuts[row] && right == cuts[row],
+                     qPrintable(QStringLiteral("row %1: %2 and %3 cut").arg(y).arg(left).arg(right)));
+            QVERIFY(r.contains(QRect(left, y, w - left - right, 1)));
+        }
+    }
+    QCOMPARE(r.boundingRect(), QRect(QPoint(0, 0), size));
 }
 
 void TestShell::outline_data()
