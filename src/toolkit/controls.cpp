@@ -1,11 +1,9 @@
 #include "toolkit/controls.h"
 
 #include "toolkit/failure.h"
-#include "toolkit/fonts.h"
 #include "toolkit/screen.h"
 #include "toolkit/textlistmodel.h"
 
-#include <QCompleter>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -93,13 +91,8 @@ void TextBox::focusOutEvent(QFocusEvent *e)
 
 ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
 {
-    // What the user types stays as typed: no completion from the entries. The box
-    // would build a completer over its entries for a line edit that has none, so it
-    // gets one with an empty placeholder, which the box deletes when told to have none.
-    auto *edit = new QLineEdit(this);
-    edit->setPalette(palette());
-    edit->setCompleter(new QCompleter(edit));
-    setLineEdit(edit);
+    setLineEdit(new QLineEdit(this));
+    // What the user types stays as typed: no completion from the entries.
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
     setCurrentIndex(-1);
@@ -154,13 +147,13 @@ QString ListBox::List(int index) const
 void ListBox::FontName(const QString &name)
 {
     QFont f = font();
-    f.setFamilies(fontFamilies(name));
+    f.setFamily(name);
     setFont(f);
 }
 
 QString ListBox::FontName() const
 {
-    return fontName(font());
+    return font().family();
 }
 
 void ListBox::FontSize(float points)
