@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # Start-up: the time from starting the program to its window on the screen, against a
-# minimal Qt Widgets window of the same size (bench/startup_window.cpp), measured the
+# minimal Qt Widgets window of the same size showing one line of text
+# (bench/startup_window.cpp, its label variant), measured the
 # same way in the same run by bench/startup_probe, on a private X server with a window
 # manager (scripts/xvfb.sh). Then the memory of each at rest, its window shown.
 # Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/lib.sh"
-build=${1:-${TABULINO_BUILD_DIR:-$root/build-tests}}
+build=$(cd "${1:-${TABULINO_BUILD_DIR:-$root/build-tests}}" && pwd) # absolute: the runs start elsewhere
 runs=${2:-15}
 idle_ms=1000
-goal=1.3
+goal=1.1
 
 cmake --build "$build" --target tabulino startup_window startup_text_window startup_probe >/dev/null
 program=$build/src/tabulino
-reference=$build/bench/startup_window
-# For context only: the same window drawing one label, so fonts are loaded too.
+# The reference: the same window drawing one label, so fonts are loaded too.
 text_reference=$build/bench/startup_text_window
+# For context only: the window with no text at all.
+reference=$build/bench/startup_window
 probe=$build/bench/startup_probe
 
 work=$(mktemp -d)
@@ -74,10 +76,10 @@ reference_kib=$(rest_kib "$reference")
 
 echo "start-up to the window shown, median of $runs runs (min .. max):"
 printf '  Tabulino            %7.1f ms  (%s)\n' "$p" "$(printf '%s\n' "${program_ms[@]}" | range)"
-printf '  minimal Qt window   %7.1f ms  (%s)\n' "$r" "$(printf '%s\n' "${reference_ms[@]}" | range)"
-awk -v p="$p" -v r="$r" -v g="$goal" 'BEGIN { printf "  ratio               %7.2f x  (goal: at most %.1f x)\n", p / r, g }'
 printf '  window with a label %7.1f ms  (%s)\n' "$t" "$(printf '%s\n' "${text_ms[@]}" | range)"
-awk -v p="$p" -v t="$t" 'BEGIN { printf "  ratio to it         %7.2f x  (context: the cost of drawing text at all)\n", p / t }'
+awk -v p="$p" -v t="$t" -v g="$goal" 'BEGIN { printf "  ratio               %7.2f x  (goal: at most %.1f x)\n", p / t, g }'
+printf '  window, no text     %7.1f ms  (%s)\n' "$r" "$(printf '%s\n' "${reference_ms[@]}" | range)"
+awk -v p="$p" -v r="$r" 'BEGIN { printf "  ratio to it         %7.2f x  (context: drawing no text at all)\n", p / r }'
 echo "memory at rest, window shown and idle for $idle_ms ms (VmRSS):"
 awk -v k="$program_kib" 'BEGIN { printf "  Tabulino            %7.1f MiB\n", k / 1024 }'
 awk -v k="$reference_kib" 'BEGIN { printf "  minimal Qt window   %7.1f MiB\n", k / 1024 }'

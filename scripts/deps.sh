@@ -11,6 +11,8 @@ run_pkgs=(g++ cmake ninja-build ccache pkg-config
   fonts-symbola)
 test_pkgs=(cups cups-client poppler-utils paps
   xvfb openbox x11-utils xdotool imagemagick
+  # Only the artwork generator (tools/) writes GIF and JPEG itself; the program and the
+  # tests read pictures with Qt's own image readers (libqt6gui6, through qt6-base-dev).
   libgif-dev libjpeg62-turbo-dev
   desktop-file-utils appstream time
   # What a screen reader sees: the accessibility bus and a client that walks it.

@@ -14,9 +14,8 @@ int main(int argc, char *argv[])
     auto early = std::async(std::launch::async, app::prepareEarly);
     QApplication application(argc, argv);
     early.get();
-    // Waited for when it goes, before the application object does.
-    auto bus = std::async(std::launch::async, app::connectSessionBus);
+    app::connectSessionBusAside();
     app::configure(application);
     app::start();
-    return QApplication::exec();
+    return app::finish(QApplication::exec());
 }

@@ -8,8 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-
-#include <dlfcn.h>
+#include <QLibrary>
 
 namespace printing {
 
@@ -39,15 +38,16 @@ const Module &module()
     if (loaded.submitPdf)
         return loaded;
     const QString path = cupsModulePath();
-    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        throw unavailable(QString::fromLocal8Bit(dlerror()));
-    auto *abi = reinterpret_cast<TabulinoCupsAbiFn *>(dlsym(handle, "tabulino_cups_abi"));
+    QLibrary library(path);
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint); // a module that lacks a symbol fails here
+    if (!library.load())
+        throw unavailable(library.errorString());
+    auto *abi = reinterpret_cast<TabulinoCupsAbiFn *>(library.resolve("tabulino_cups_abi"));
     auto *dest
-        = reinterpret_cast<TabulinoCupsDefaultDestinationFn *>(dlsym(handle, "tabulino_cups_default_destination"));
-    auto *submit = reinterpret_cast<TabulinoCupsSubmitPdfFn *>(dlsym(handle, "tabulino_cups_submit_pdf"));
+        = reinterpret_cast<TabulinoCupsDefaultDestinationFn *>(library.resolve("tabulino_cups_default_destination"));
+    auto *submit = reinterpret_cast<TabulinoCupsSubmitPdfFn *>(library.resolve("tabulino_cups_submit_pdf"));
     if (!abi || !dest || !submit || abi() != TABULINO_CUPS_MODULE_ABI) {
-        dlclose(handle);
+        library.unload();
         throw unavailable(QStringLiteral("il modulo %1 non è di questa versione del programma").arg(path));
     }
     loaded.defaultDestination = dest;

@@ -19,6 +19,8 @@ template<typename F> bool reportingFailure(QString *error, F &&f)
         return true;
     } catch (const std::exception &e) {
         *error = QString::fromUtf8(e.what()); // tk::Error's is its UTF-8 message
+    } catch (...) {
+        *error = QStringLiteral("errore sconosciuto nel modulo di stampa");
     }
     return false;
 }

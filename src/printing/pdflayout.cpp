@@ -219,11 +219,7 @@ PdfLayout::PdfLayout(const QPageSize &pageSize, const QMarginsF &unprintable)
 
 QFont PdfLayout::fontFor(const QString &name, float points)
 {
-    QFont font;
-    font.setFamilies(tk::fontFamilies(name.trimmed().isEmpty() ? DefaultFamily : name));
-    // An unknown name falls back to the system's sans font, never to a symbol font.
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
+    QFont font = tk::fontByName(name.trimmed().isEmpty() ? DefaultFamily : name, points);
     // Kerning would make shaped lines differ from the table-driven ones.
     font.setKerning(false);
     return font;

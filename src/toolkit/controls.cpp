@@ -1,11 +1,9 @@
 #include "toolkit/controls.h"
 
 #include "toolkit/failure.h"
-#include "toolkit/fonts.h"
 #include "toolkit/screen.h"
 #include "toolkit/textlistmodel.h"
 
-#include <QCompleter>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -93,12 +91,8 @@ void TextBox::focusOutEvent(QFocusEvent *e)
 
 ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
 {
-    // What the user types stays as typed: no completion from the entries. The box
-    // would build a completer over its entries for a line edit that has none, so it
-    // gets one with an empty placeholder, which the box deletes when told to have none.
+    // What the user types stays as typed: no completion from the entries.
     auto *edit = new QLineEdit(this);
-    edit->setPalette(palette());
-    edit->setCompleter(new QCompleter(edit));
     // QComboBox takes the end of editing (Tab, Enter, a click elsewhere) on a text
     // that equals an entry for a choice of that entry and reports it as activated.
     // Typing is not choosing: the flag is up from just before the box hears of the
@@ -195,13 +189,13 @@ QList<ListLine> ListBox::Lines() const
 void ListBox::FontName(const QString &name)
 {
     QFont f = font();
-    f.setFamilies(fontFamilies(name));
+    f.setFamily(name);
     setFont(f);
 }
 
 QString ListBox::FontName() const
 {
-    return fontName(font());
+    return font().family();
 }
 
 void ListBox::FontSize(float points)

@@ -2,17 +2,14 @@
 
 #include <QFont>
 #include <QString>
-#include <QStringList>
 
 namespace tk {
 
-// The Windows font names the program uses are not installed here. A font asked for by
-// one of them lists the local stand-in first (a metric-compatible font, then a
-// look-alike), so the font database finds it at once instead of searching for a
-// family it does not have, and keeps the Windows name last: that is the name the
-// font reports. The window and the printer both ask for fonts this way.
-QStringList fontFamilies(const QString &name);
+// The font of a name the user typed or chose, kept as given: the font reports that
+// name, and fontconfig picks the face that draws it (the named font when it is
+// installed, otherwise its metric-compatible stand-in from fontconfig's aliases, such
+// as Liberation Sans for Arial; a name it does not know gets a sans face). The window
+// and the printer both ask for fonts this way.
 QFont fontByName(const QString &name, double points, bool bold = false);
-QString fontName(const QFont &font);
 
 } // namespace tk

@@ -1,42 +1,33 @@
 #include "toolkit/names.h"
 
+#include <QStringDecoder>
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+
 namespace tk {
 
 namespace {
 
 constexpr char16_t Replacement = 0xFFFD;
 
-// Length of the valid UTF-8 sequence at p, or 0 if the bytes there are not one.
-int validSequence(const unsigned char *p, const unsigned char *end)
+// The character of the valid UTF-8 sequence at `at` and its length in bytes, or a
+// length of 0 if the bytes there are not one.
+struct Sequence
 {
-    const unsigned char c = p[0];
-    if (c < 0x80)
-        return 1;
-    int len;
-    char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (end - p < len)
-        return 0;
-    for (int i = 1; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8.
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
+    char32_t character = 0;
+    int length = 0;
+};
+
+Sequence sequenceAt(const QByteArray &name, qsizetype at)
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(name.constData() + at);
+    const int32_t available = int32_t(std::min<qsizetype>(name.size() - at, 4));
+    int32_t next = 0;
+    UChar32 c;
+    U8_NEXT(bytes, next, available, c);
+    return c < 0 ? Sequence{} : Sequence{char32_t(c), next};
 }
 
 bool isHex(QChar c)
@@ -48,44 +39,37 @@ bool isHex(QChar c)
 
 QString nameToText(const QByteArray &name)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(name.constData());
-    const auto *end = p + name.size();
-
-    // Fast path: most names are valid UTF-8 without U+FFFD (EF BF BD).
-    bool plain = true;
-    for (const unsigned char *q = p; q < end;) {
-        if (*q < 0x80) {
-            ++q;
-            continue;
-        }
-        const int len = validSequence(q, end);
-        if (len == 0 || (len == 3 && q[0] == 0xEF && q[1] == 0xBF && q[2] == 0xBD)) {
-            plain = false;
-            break;
-        }
-        q += len;
-    }
-    if (plain)
-        return QString::fromUtf8(name);
+    // Most names are valid UTF-8 without U+FFFD: decoded as they are, a leading BOM kept.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString plain = utf8.decode(name);
+    if (!utf8.hasError() && !plain.contains(QChar(Replacement)))
+        return plain;
 
     static const char hex[] = "0123456789ABCDEF";
     QString out;
     out.reserve(name.size() + 8);
-    for (const unsigned char *q = p; q < end;) {
-        const int len = validSequence(q, end);
-        if (len == 0) {
+    for (qsizetype at = 0; at < name.size();) {
+        const Sequence seq = sequenceAt(name, at);
+        const auto byte = uchar(name[at]);
+        if (seq.length == 0) {
             out += QChar(Replacement);
-            out += QLatin1Char(hex[*q >> 4]);
-            out += QLatin1Char(hex[*q & 0xF]);
-            ++q;
-        } else if (len == 3 && q[0] == 0xEF && q[1] == 0xBF && q[2] == 0xBD) {
-            out += QChar(Replacement);
-            out += QChar(Replacement);
-            q += 3;
-        } else {
-            out += QString::fromUtf8(reinterpret_cast<const char *>(q), len);
-            q += len;
+            out += QLatin1Char(hex[byte >> 4]);
+            out += QLatin1Char(hex[byte & 0xF]);
+            ++at;
+            continue;
         }
+        // Appended as the character it is: a decoder would drop a byte order mark.
+        if (seq.character == Replacement) {
+            out += QChar(Replacement);
+            out += QChar(Replacement);
+        } else if (QChar::requiresSurrogates(seq.character)) {
+            out += QChar(QChar::highSurrogate(seq.character));
+            out += QChar(QChar::lowSurrogate(seq.character));
+        } else {
+            out += QChar(char16_t(seq.character));
+        }
+        at += seq.length;
     }
     return out;
 }

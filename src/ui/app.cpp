@@ -12,7 +12,11 @@
 #include <QDBusConnection>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThread>
 #include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <fontconfig/fontconfig.h>
 
@@ -25,9 +29,28 @@ void prepareEarly()
     tk::prepareSorting();
 }
 
-void connectSessionBus()
+namespace {
+QThread *sessionBus = nullptr;
+} // namespace
+
+void connectSessionBusAside()
 {
-    QDBusConnection::sessionBus();
+    sessionBus = QThread::create([] { QDBusConnection::sessionBus(); });
+    sessionBus->start();
+}
+
+int finish(int code)
+{
+    if (sessionBus && !sessionBus->isFinished()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    if (sessionBus) {
+        sessionBus->wait(); // ended already: only the thread's own clean-up is left
+        delete sessionBus;
+        sessionBus = nullptr;
+    }
+    return code;
 }
 
 void configure(QApplication &application)

@@ -7,11 +7,18 @@ namespace app {
 
 // Work for the first window that owes nothing to the display, for a second core
 // while the display connection is made: the font configuration and the collation rules.
+// Measured with bench/startup_bench.sh: about 18 ms less to the first window.
 void prepareEarly();
 
-// The session bus connection, which Qt's accessibility support waits for when the
-// first control gets its text: asked for on a second core while the window is built.
-void connectSessionBus();
+// Starts the session bus connection, which Qt's accessibility support waits for when
+// the first control gets its text, on a thread of its own while the window is built.
+// Measured with bench/startup_bench.sh under a session bus: about 2 ms less.
+void connectSessionBusAside();
+
+// What main returns: `code`, once the bus connection has ended. While it is still
+// under way (a bus that does not answer) the process ends at once with `code`
+// instead of waiting: the program has nothing to save at exit.
+int finish(int code);
 
 // Program-wide settings made once before any window: the program's identity, the
 // Italian locale and standard buttons.

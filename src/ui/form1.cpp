@@ -28,22 +28,6 @@ QFont makeFont(const char *family, double points, bool bold = false)
     return tk::fontByName(QString::fromLatin1(family), points, bold);
 }
 
-// The application font, replaced for as long as this lives.
-class BorrowedApplicationFont
-{
-public:
-    explicit BorrowedApplicationFont(const QFont &font) : m_saved(QGuiApplication::font())
-    {
-        QGuiApplication::setFont(font);
-    }
-    ~BorrowedApplicationFont() { QGuiApplication::setFont(m_saved); }
-    BorrowedApplicationFont(const BorrowedApplicationFont &) = delete;
-    BorrowedApplicationFont &operator=(const BorrowedApplicationFont &) = delete;
-
-private:
-    QFont m_saved;
-};
-
 void setBackground(QWidget *w, const QColor &colour)
 {
     QPalette p = w->palette();
@@ -84,15 +68,8 @@ Form1::Form1(std::unique_ptr<printing::PrintService> printService, QWidget *pare
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Tabulino v1.0"));
     setWindowIcon(pictures::programIcon());
-    const QFont formFont = makeFont("MS Sans Serif", 8.25);
-    setFont(formFont);
-    {
-        // A text box lays out its text in the application's font while it is being
-        // made, before it takes the form's: with the form's font as the application's
-        // meanwhile, that layout loads no font the window does not use.
-        const BorrowedApplicationFont borrowed(formFont);
-        buildLayout();
-    }
+    setFont(makeFont("MS Sans Serif", 8.25));
+    buildLayout();
     connectHandlers();
 }
 
@@ -254,7 +231,7 @@ void Form1::Rounded()
 {
     const int w = tk::CLng(Width() / tk::Screen::TwipsPerPixelX());
     const int h = tk::CLng(Height() / tk::Screen::TwipsPerPixelY());
-    region::SetWindowRgn(this, region::CreateRoundRectRgn(0, 0, w, h, 40, 40), true);
+    region::setOutline(this, region::roundedRect(QSize(w, h), 40));
 }
 
 void Form1::Form_Load()

@@ -1,51 +1,20 @@
 #include "ui/pictures.h"
 
-#include "toolkit/picturefile.h"
-
 #include <QFile>
-
-#include <algorithm>
+#include <QImageReader>
+#include <QtEndian>
 
 namespace pictures {
 
-namespace {
-
-QByteArray resource(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The small pictures go through the toolkit's own readers: loading Qt's image plugins
-// for them would be most of their cost at start-up.
-QList<tk::IconImage> iconImages(const QString &path)
-{
-    return tk::readIconFile(resource(path));
-}
-
-} // namespace
-
 QIcon programIcon()
 {
-    // Of two images of one size, the one with more colours, as Windows would show.
-    QList<tk::IconImage> best;
-    for (const tk::IconImage &i : iconImages(QStringLiteral(":/pictures/tabulino.ico"))) {
-        auto same = std::find_if(best.begin(), best.end(),
-                                 [&](const tk::IconImage &b) { return b.image.size() == i.image.size(); });
-        if (same == best.end())
-            best.append(i);
-        else if (i.bitCount > same->bitCount)
-            *same = i;
-    }
-    QIcon icon;
-    for (const tk::IconImage &i : best)
-        icon.addPixmap(QPixmap::fromImage(i.image));
-    return icon;
+    // Qt's icon reader keeps, of the two 32 x 32 images, the one with 256 colours.
+    return QIcon(QStringLiteral(":/pictures/tabulino.ico"));
 }
 
 QPixmap logo()
 {
-    return QPixmap::fromImage(tk::readGifFile(resource(QStringLiteral(":/pictures/logo.gif"))));
+    return QPixmap(QStringLiteral(":/pictures/logo.gif"));
 }
 
 QPixmap aboutPicture()
@@ -55,21 +24,28 @@ QPixmap aboutPicture()
 
 QCursor handPointer()
 {
-    // The fingertip is the active point, as the cursor file says.
-    const QList<tk::IconImage> images = iconImages(QStringLiteral(":/pictures/hand.cur"));
-    if (images.isEmpty())
+    QFile file(QStringLiteral(":/pictures/hand.cur"));
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QPixmap hand;
+    // 6 bytes of file header, then the first image's 16-byte directory entry, whose
+    // fields at 4 and 6 hold the active point (the fingertip): Qt's reader drops it.
+    constexpr qsizetype HotSpotX = 6 + 4;
+    constexpr qsizetype HotSpotY = 6 + 6;
+    if (bytes.size() < HotSpotY + 2 || !hand.loadFromData(bytes, "cur"))
         return QCursor(Qt::PointingHandCursor);
-    const tk::IconImage &hand = images.first();
-    return QCursor(QPixmap::fromImage(hand.image), hand.hotspot.x(), hand.hotspot.y());
+    return QCursor(hand, qFromLittleEndian<quint16>(bytes.constData() + HotSpotX),
+                   qFromLittleEndian<quint16>(bytes.constData() + HotSpotY));
 }
 
 QCursor penHandPointer()
 {
-    // The 32 x 32 image is the pointer; an icon has no hotspot, so its centre is the
-    // active point.
-    for (const tk::IconImage &i : iconImages(QStringLiteral(":/pictures/penhand.ico")))
-        if (i.image.width() == 32)
-            return QCursor(QPixmap::fromImage(i.image), 16, 16);
+    // The 32 x 32 image is the pointer; an icon has no active point, so its centre is.
+    QImageReader reader(QStringLiteral(":/pictures/penhand.ico"));
+    do {
+        const QImage image = reader.read();
+        if (image.width() == 32)
+            return QCursor(QPixmap::fromImage(image), 16, 16);
+    } while (reader.jumpToNextImage());
     return QCursor(Qt::CrossCursor);
 }
 

@@ -6,50 +6,37 @@
 
 namespace region {
 
-QRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseW, int ellipseH)
+QRegion roundedRect(const QSize &size, int corner)
 {
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
-    const int w = right - left;
-    const int h = bottom - top;
+    const int w = size.width();
+    const int h = size.height();
     if (w <= 0 || h <= 0)
         return {};
-    const double rx = std::min(ellipseW, w) / 2.0;
-    const double ry = std::min(ellipseH, h) / 2.0;
-    if (rx < 1 || ry < 1)
-        return QRegion(left, top, w, h);
-
-    // One strip per pixel row inside the corners; each row keeps the pixels whose
-    // centre lies inside the corner's ellipse.
-    QRegion rgn;
-    const int cornerRows = int(std::ceil(ry));
-    auto inset = [&](int row) {
-        const double dy = ry - (row + 0.5);
-        if (dy <= 0)
-            return 0;
-        const double dx = rx * std::sqrt(std::max(0.0, 1.0 - (dy * dy) / (ry * ry)));
-        return int(std::lround(rx - dx));
-    };
-    for (int row = 0; row < cornerRows && row < h; ++row) {
-        const int in = inset(row);
-        rgn += QRect(left + in, top + row, w - 2 * in, 1);
-        rgn += QRect(left + in, top + h - 1 - row, w - 2 * in, 1);
+    // Built row by row, because Qt's own shapes miss the ellipse: a region from a
+    // rounded QPainterPath goes through a polygon with whole-pixel corners and comes
+    // out lopsided (left and right corners differ by up to two pixels), and a painted
+    // path follows Bézier curves that are a pixel off in places. Here each row of a
+    // corner keeps the pixels whose centre lies inside the ellipse, the same in all four.
+    const double rx = std::min(corner, w) / 2.0;
+    const double ry = std::min(corner, h) / 2.0;
+    QRegion outline(0, 0, w, h);
+    for (int row = 0; row + 0.5 < ry; ++row) {
+        const double dy = (ry - (row + 0.5)) / ry;
+        const int cut = int(std::lround(rx - rx * std::sqrt(1.0 - dy * dy)));
+        for (int y : {row, h - 1 - row}) {
+            outline -= QRect(0, y, cut, 1);
+            outline -= QRect(w - cut, y, cut, 1);
+        }
     }
-    if (h > 2 * cornerRows)
-        rgn += QRect(left, top + cornerRows, w, h - 2 * cornerRows);
-    return rgn;
+    return outline;
 }
 
-void SetWindowRgn(QWidget *window, const QRegion &rgn, bool redraw)
+void setOutline(QWidget *window, const QRegion &outline)
 {
-    if (rgn.isEmpty())
+    if (outline.isEmpty())
         window->clearMask();
     else
-        window->setMask(rgn);
-    if (redraw)
-        window->update();
+        window->setMask(outline);
 }
 
 } // namespace region

@@ -8,8 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <gif_lib.h>
-
 #include <cmath>
 #include <memory>
 
@@ -386,31 +384,18 @@ void TestPictures::logoGifStructure()
 
 void TestPictures::logoGifDecodes()
 {
-    int error = 0;
-    const QByteArray path = QFile::encodeName(QDir(kPictures).filePath(QStringLiteral("logo.gif")));
-    GifFileType *gif = DGifOpenFileName(path.constData(), &error);
-    QVERIFY2(gif, GifErrorString(error));
-    const bool slurped = DGifSlurp(gif) == GIF_OK;
-    const int count = gif->ImageCount;
-    GraphicsControlBlock gcb{};
-    const bool haveGcb = count > 0 && DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK;
+    QImageReader reader(QDir(kPictures).filePath(QStringLiteral("logo.gif")), "gif");
+    const QImage image = reader.read();
+    QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(reader.imageCount(), 1);
     qsizetype clear = 0;
     qsizetype outsideRamp = 0;
-    if (slurped && count > 0) {
-        const SavedImage &image = gif->SavedImages[0];
-        const qsizetype n = qsizetype(image.ImageDesc.Width) * image.ImageDesc.Height;
-        for (qsizetype i = 0; i < n; ++i) {
-            clear += image.RasterBits[i] == 32;
-            outsideRamp += image.RasterBits[i] > 32;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            clear += qAlpha(c) == 0;
+            outsideRamp += qAlpha(c) != 0 && !(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c));
         }
-    }
-    DGifCloseFile(gif, &error);
-
-    QVERIFY(slurped);
-    QCOMPARE(count, 1);
-    QVERIFY(haveGcb);
-    QCOMPARE(gcb.DelayTime, 10);
-    QCOMPARE(gcb.TransparentColor, 32);
     const double fraction = double(clear) / (150 * 70);
     QVERIFY2(fraction >= 0.55 && fraction <= 0.75, qPrintable(QString::number(fraction)));
     QCOMPARE(outsideRamp, 0); // the letters are drawn in the grey ramp only

@@ -95,6 +95,8 @@ void TestCupsLoader::brokenModule()
         } catch (const tk::Error &e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("Il servizio di stampa non è disponibile: ")),
                      qPrintable(e.message()));
+            // Why, naming the file that failed.
+            QVERIFY2(e.message().contains(target), qPrintable(e.message()));
         }
     }
 }

@@ -235,8 +235,7 @@ void TestPdfLayout::fonts_data()
                            << "LiberationSans";
     QTest::newRow("Times New Roman") << "Times New Roman"
                                      << "LiberationSerif";
-    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
-                                   << "LiberationSans";
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << fontconfigChoice(QStringLiteral("sans-serif"));
     QTest::newRow("nessun nome") << ""
                                  << "LiberationSans";
     QTest::newRow("solo spazi") << "  "

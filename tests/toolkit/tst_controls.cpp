@@ -78,9 +78,14 @@ private slots:
 void TestControls::listBoxFontName_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("drawnWith"); // the family the font database resolves it to
+    QTest::addColumn<QString>("drawnWith"); // the family fontconfig resolves it to
+    // Without the real fonts, fontconfig's metric aliases stand in (fonts-liberation).
     QTest::newRow("Arial") << QStringLiteral("Arial") << QStringLiteral("Liberation Sans");
-    QTest::newRow("MS Sans Serif") << QStringLiteral("MS Sans Serif") << QStringLiteral("Liberation Sans");
+    QTest::newRow("Courier New") << QStringLiteral("Courier New") << QStringLiteral("Liberation Mono");
+    // Names fontconfig has no alias for get its sans face, never a serif or symbol one.
+    QTest::newRow("MS Sans Serif") << QStringLiteral("MS Sans Serif") << QStringLiteral("DejaVu Sans");
+    QTest::newRow("unknown") << QStringLiteral("Carattere Inesistente") << QStringLiteral("DejaVu Sans");
+    QTest::newRow("a symbol font's look-alike name") << QStringLiteral("Wingdings") << QStringLiteral("DejaVu Sans");
     QTest::newRow("Times New Roman") << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif");
     QTest::newRow("typed in lower case") << QStringLiteral("times new roman") << QStringLiteral("Liberation Serif");
     QTest::newRow("a local family") << QStringLiteral("DejaVu Serif") << QStringLiteral("DejaVu Serif");

@@ -30,6 +30,15 @@ void TestNames::roundTrip_data()
                                     << QStringLiteral("a\uFFFD\uFFFDE9");
     QTest::newRow("emoji") << QByteArray("\xf0\x9f\x93\x84.pdf") << QStringLiteral("\U0001F4C4.pdf");
     QTest::newRow("control chars") << QByteArray("a\r\nb\tc") << QStringLiteral("a\r\nb\tc");
+    QTest::newRow("leading byte order mark") << QByteArray("\xef\xbb\xbf"
+                                                           "a")
+                                             << QStringLiteral("\uFEFFa");
+    QTest::newRow("byte order mark before a bad byte")
+        << QByteArray("\xef\xbb\xbf\xff") << QStringLiteral("\uFEFF\uFFFDFF");
+    QTest::newRow("overlong three bytes") << QByteArray("\xe0\x80\xaf") << QStringLiteral("\uFFFDE0\uFFFD80\uFFFDAF");
+    QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80")
+                                   << QStringLiteral("\uFFFDF4\uFFFD90\uFFFD80\uFFFD80");
+    QTest::newRow("noncharacter U+FFFE is valid") << QByteArray("\xef\xbf\xbe") << QStringLiteral("\uFFFE");
     QTest::newRow("leading blanks") << QByteArray("  x ") << QStringLiteral("  x ");
 }
 

@@ -215,10 +215,7 @@ void TestForm1::layout()
     else if (auto *g = qobject_cast<QGroupBox *>(w))
         shown = g->title();
     QCOMPARE(shown, text);
-    QCOMPARE(tk::fontName(w->font()), family);
-    // Drawn with the stand-in, found without a search for the missing Windows family.
-    QCOMPARE(w->font().family(), tk::fontFamilies(family).first());
-    QCOMPARE(QFontInfo(w->font()).family(), tk::fontFamilies(family).first());
+    QCOMPARE(w->font().family(), family);
     QCOMPARE(w->font().pointSizeF(), points);
     QCOMPARE(w->font().bold(), bold);
     QVERIFY(!w->font().italic() && !w->font().underline() && !w->font().strikeOut());
@@ -287,15 +284,14 @@ void TestForm1::windowSettings()
 
 void TestForm1::applicationFontUntouched()
 {
-    // The form borrows the application font while it builds itself; what other
-    // windows and message boxes draw with stays the desktop's.
+    // What other windows and message boxes draw with stays the desktop's.
     const QFont before = QApplication::font();
-    QVERIFY(tk::fontName(before) != QStringLiteral("MS Sans Serif"));
+    QVERIFY(before.family() != QStringLiteral("MS Sans Serif"));
     delete form;
     form = new Form1;
     QCOMPARE(QApplication::font(), before);
-    QCOMPARE(tk::fontName(form->font()), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(tk::fontName(control("Text1")->font()), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(form->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(control("Text1")->font().family(), QStringLiteral("MS Sans Serif"));
 }
 
 void TestForm1::picturesAsShown_data()

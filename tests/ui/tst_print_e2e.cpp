@@ -88,8 +88,9 @@ void TestPrintEndToEnd::documents_data()
                                                 << "Arial" << true << "LiberationSans";
     QTest::newRow("empty list") << "Solo il titolo"
                                 << "Times New Roman" << false << "LiberationSerif";
+    // No alias for this name: fontconfig's sans face.
     QTest::newRow("MS Sans Serif") << "Prova"
-                                   << "MS Sans Serif" << true << "LiberationSans";
+                                   << "MS Sans Serif" << true << "DejaVuSans";
     QTest::newRow("typed font not in the list") << "Prova"
                                                 << "Carattere Che Non Esiste" << true << "";
     QTest::newRow("no font chosen") << "Prova"

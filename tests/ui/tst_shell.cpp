@@ -4,6 +4,7 @@
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/identity.h"
+#include "ui/pictures.h"
 #include "ui/region.h"
 
 #include "toolkit/controls.h"
@@ -49,6 +50,8 @@ private slots:
     void start();
     void roundRegion_data();
     void roundRegion();
+    void cornerRows_data();
+    void cornerRows();
     void outline_data();
     void outline();
     void drag_data();
@@ -61,6 +64,10 @@ private slots:
     void aboutLabelOneWindow();
     void aboutWindowLayout();
     void credits();
+    void pointers_data();
+    void pointers();
+    void programIconSizes();
+    void logo();
 };
 
 void TestShell::start()
@@ -98,9 +105,47 @@ void TestShell::roundRegion()
     QFETCH(QPoint, point);
     QFETCH(bool, inside);
     // The main window's outline.
-    const QRegion r = region::CreateRoundRectRgn(0, 0, 659, 506, 40, 40);
+    const QRegion r = region::roundedRect(QSize(659, 506), 40);
     QCOMPARE(r.boundingRect(), QRect(0, 0, 659, 506));
     QCOMPARE(r.contains(point), inside);
+}
+
+void TestShell::cornerRows_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("corner");
+    // Pixels cut from each of the top rows of a corner, the rows that follow keep all.
+    QTest::addColumn<QList<int>>("cuts");
+    const QList<int> forty{16, 12, 10, 9, 7, 6, 5, 4, 4, 3, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("main window, 40 px") << QSize(659, 506) << 40 << forty;
+    QTest::newRow("120 dpi size, same corners") << QSize(824, 633) << 40 << forty;
+    QTest::newRow("8 px corners") << QSize(50, 30) << 8 << QList<int>{2, 1, 0, 0, 0, 0};
+    QTest::newRow("corner wider than the height") << QSize(100, 6) << 40 << QList<int>{9, 3, 0};
+}
+
+void TestShell::cornerRows()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, corner);
+    QFETCH(QList<int>, cuts);
+    const QRegion r = region::roundedRect(size, corner);
+    const int w = size.width();
+    const int h = size.height();
+    for (int row = 0; row < cuts.size(); ++row) {
+        // The same in all four corners: count the pixels left out of each end of the row.
+        for (int y : {row, h - 1 - row}) {
+            int left = 0;
+            while (left < w && !r.contains(QPoint(left, y)))
+                ++left;
+            int right = 0;
+            while (right < w && !r.contains(QPoint(w - 1 - right, y)))
+                ++right;
+            QVERIFY2(left == cuts[row] && right == cuts[row],
+                     qPrintable(QStringLiteral("row %1: %2 and %3 cut").arg(y).arg(left).arg(right)));
+            QVERIFY(r.contains(QRect(left, y, w - left - right, 1)));
+        }
+    }
+    QCOMPARE(r.boundingRect(), QRect(QPoint(0, 0), size));
 }
 
 void TestShell::outline_data()
@@ -273,6 +318,64 @@ void TestShell::credits()
     QCOMPARE(boxes[0].prompt,
              QString::fromUtf8(identity::webAddress) + QStringLiteral("\r\n")
                  + QString::fromUtf8(identity::creditLine));
+}
+
+void TestShell::pointers_data()
+{
+    QTest::addColumn<QCursor>("pointer");
+    QTest::addColumn<QPoint>("hotSpot");
+    QTest::addColumn<QRgb>("atHotSpot");
+    QTest::newRow("hand: the fingertip, its outline black")
+        << pictures::handPointer() << QPoint(12, 1) << QRgb(0xff000000);
+    QTest::newRow("pen hand: the centre") << pictures::penHandPointer() << QPoint(16, 16) << QRgb(0xffc0c0c0);
+}
+
+void TestShell::pointers()
+{
+    QFETCH(QCursor, pointer);
+    QFETCH(QPoint, hotSpot);
+    QFETCH(QRgb, atHotSpot);
+    QCOMPARE(pointer.shape(), Qt::BitmapCursor);
+    QCOMPARE(pointer.hotSpot(), hotSpot);
+    const QImage image = pointer.pixmap().toImage();
+    QCOMPARE(image.size(), QSize(32, 32));
+    QCOMPARE(image.pixel(hotSpot), atHotSpot);
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+}
+
+void TestShell::programIconSizes()
+{
+    const QIcon icon = pictures::programIcon();
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
+    // Of the two 32 x 32 images the one with 256 colours: it has shades that the 16
+    // standard colours do not.
+    const QList<QRgb> standard{0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xc0c0c0,
+                               0x808080, 0xff0000, 0x00ff00, 0xffff00, 0x0000ff, 0xff00ff, 0x00ffff, 0xffffff};
+    const QImage image = icon.pixmap(32).toImage();
+    QCOMPARE(image.size(), QSize(32, 32));
+    int shades = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            shades += qAlpha(image.pixel(x, y)) == 255 && !standard.contains(image.pixel(x, y) & 0xffffff);
+    QVERIFY2(shades > 0, "the 16-colour image was chosen");
+}
+
+void TestShell::logo()
+{
+    const QImage image = pictures::logo().toImage();
+    QCOMPARE(image.size(), QSize(150, 70));
+    // Grey letters on a see-through ground, nothing half transparent.
+    int clear = 0;
+    int letters = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            clear += qAlpha(c) == 0;
+            letters += qAlpha(c) == 255 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c);
+        }
+    QCOMPARE(clear + letters, 150 * 70);
+    QVERIFY2(clear > 150 * 70 / 2 && letters > 150 * 70 / 5,
+             qPrintable(QStringLiteral("%1 %2").arg(clear).arg(letters)));
 }
 
 QTEST_MAIN(TestShell)
