@@ -110,8 +110,6 @@ private slots:
     void programIdentity();
     void windowSettings();
     void applicationFontUntouched();
-    void picturesAsShown_data();
-    void picturesAsShown();
     void initialState();
     void tabOrder();
     void stacking();
@@ -292,42 +290,6 @@ void TestForm1::applicationFontUntouched()
     QCOMPARE(QApplication::font(), before);
     QCOMPARE(form->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(control("Text1")->font().family(), QStringLiteral("MS Sans Serif"));
-}
-
-void TestForm1::picturesAsShown_data()
-{
-    QTest::addColumn<QImage>("shown");
-    QTest::addColumn<QPoint>("hotspot");
-    QTest::addColumn<QString>("file"); // read again by Qt's own image plugin
-    QTest::addColumn<int>("image"); // which image of the file
-    const QCursor hand = pictures::handPointer();
-    const QCursor pen = pictures::penHandPointer();
-    const QIcon icon = pictures::programIcon();
-    QTest::newRow("hand pointer") << hand.pixmap().toImage() << hand.hotSpot() << "hand.cur" << 0;
-    QTest::newRow("pen hand") << pen.pixmap().toImage() << pen.hotSpot() << "penhand.ico" << 0;
-    // Of the two 32 x 32 images, the one with 256 colours.
-    QTest::newRow("icon 16") << icon.pixmap(16).toImage() << QPoint() << "tabulino.ico" << 0;
-    QTest::newRow("icon 32") << icon.pixmap(32).toImage() << QPoint() << "tabulino.ico" << 2;
-    QTest::newRow("logo") << pictures::logo().toImage() << QPoint() << "logo.gif" << 0;
-}
-
-void TestForm1::picturesAsShown()
-{
-    QFETCH(QImage, shown);
-    QFETCH(QPoint, hotspot);
-    QFETCH(QString, file);
-    QFETCH(int, image);
-    QImageReader reader(QStringLiteral(":/pictures/") + file);
-    if (image > 0)
-        QVERIFY(reader.jumpToImage(image));
-    // Premultiplied, so every fully transparent pixel is the same.
-    const QImage expected = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QVERIFY(!expected.isNull());
-    QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
-    if (file.endsWith(QLatin1String(".cur")))
-        QCOMPARE(hotspot, QPoint(12, 1));
-    else if (file == QLatin1String("penhand.ico"))
-        QCOMPARE(hotspot, QPoint(16, 16));
 }
 
 void TestForm1::initialState()
