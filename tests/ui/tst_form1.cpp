@@ -18,7 +18,6 @@
 #include "toolkit/textlistmodel.h"
 
 #include <QApplication>
-#include <QImageReader>
 #include <QTest>
 
 #include <memory>
