@@ -3,7 +3,6 @@
 #include "ui/app.h"
 #include "ui/form1.h"
 #include "ui/identity.h"
-#include "ui/pictures.h"
 
 #include "printing/printdocument.h"
 #include "printing/printservice.h"
