@@ -74,7 +74,7 @@ int TestJobOptions::print(const QStringList &lines)
 {
     printing::CupsBackend backend;
     try {
-        backend.submit(document(lines));
+        backend.print(document(lines));
     } catch (const tk::Error &e) {
         qWarning("%s", e.what());
         return 0;
