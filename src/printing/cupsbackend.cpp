@@ -6,9 +6,9 @@
 
 namespace printing {
 
-void CupsBackend::print(const PrintDocument &doc)
+void CupsBackend::send(const PrintDocument &doc, const Outcome &known)
 {
-    const SendControl control{m_bound, &m_abandon, m_onStep};
+    const SendControl control{m_bound, &m_abandon, m_onStep, known};
     // Asked every time: the default printer may have changed since the last print.
     const Destination destination = defaultDestination(control);
     // Laid out in full before anything is sent: a document that cannot be built

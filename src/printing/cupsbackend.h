@@ -18,7 +18,8 @@ class CupsBackend final : public PrintService
 public:
     explicit CupsBackend(std::chrono::milliseconds bound = PrintBound) : m_bound(bound) { }
 
-    void print(const PrintDocument &doc) override;
+    void print(const PrintDocument &doc) override { send(doc, {}); }
+    void send(const PrintDocument &doc, const Outcome &known) override;
     void abandon() override { m_abandon = true; }
 
     // The id of the last job the service accepted from this backend; 0 before the first.

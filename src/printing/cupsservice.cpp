@@ -86,10 +86,11 @@ void readDefaultMedia(http_t *http, cups_dest_t *dest, Destination &into)
 
 // How often a wait on the service looks at its bound and at a call to give up.
 constexpr std::chrono::milliseconds Tick{200};
-// A cancel is a short request: it gets less time than a whole print, and even less
-// when the program is ending.
-constexpr std::chrono::milliseconds CancelBound{5000};
+// When the program is ending, a cancel gets this long.
 constexpr std::chrono::milliseconds CancelBoundAtExit{500};
+// Longer than any service takes to answer: waits that end only with an answer or
+// a call to give up.
+constexpr std::chrono::milliseconds NoBound = std::chrono::hours(24 * 365);
 
 // A connection to the print service owned by the calling thread, on which no wait
 // lasts longer than the bound or outlives a call to give up: libcups, left to
@@ -127,6 +128,9 @@ public:
     }
     QString connectError() const { return QString::fromLocal8Bit(strerror(m_connectError)); }
 
+    // From now on, waits end only with an answer or a call to give up.
+    void unbound() { m_bound = NoBound; }
+
     // The service kept a request waiting past the bound, or the wait was called off.
     bool gaveUp() const { return m_gaveUp; }
     bool abandoned() const { return m_abandon && m_abandon->load(); }
@@ -144,7 +148,7 @@ private:
 
     http_t *m_http = nullptr;
     int m_connectError = 0;
-    const std::chrono::milliseconds m_bound;
+    std::chrono::milliseconds m_bound;
     std::chrono::milliseconds m_tick{};
     std::chrono::milliseconds m_waited{};
     const std::atomic<bool> *m_abandon;
@@ -172,11 +176,14 @@ void checkAnswered(const Connection &c, bool jobCancelled = false)
         throw notAnswering(jobCancelled);
 }
 
-// On a connection of its own, bounded too: the first may be stuck in the failed request.
+// On a connection of its own: the first may be stuck in the failed request. A
+// request left unread when its connection closes is dropped by the service, so
+// this waits for the answer, however late; when the program ends it tries only
+// briefly, and the job, held, stays unprinted.
 void cancelJob(const QByteArray &queue, int job, const SendControl &control)
 {
     const bool ending = control.abandon && control.abandon->load();
-    Connection c(std::min(control.bound, ending ? CancelBoundAtExit : CancelBound), nullptr);
+    Connection c(ending ? CancelBoundAtExit : NoBound, ending ? nullptr : control.abandon);
     if (c.http())
         cupsCancelJob2(c.http(), queue.constData(), job, 0);
 }
@@ -296,35 +303,45 @@ int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title,
     if (control.onStep)
         control.onStep(SendStep::JobCreated);
 
-    const auto abandon = [&] {
-        const QString why = lastReason();
+    // The failure is told as soon as it is certain; the cancel may take as long as
+    // the service does.
+    const auto fail = [&] {
+        const tk::Error error = c.abandoned() ? abandoned()
+            : c.gaveUp()                      ? notAnswering(true)
+                         : tk::Error(QStringLiteral("Stampa non riuscita: il documento non è arrivato alla "
+                                                    "stampante predefinita «%1» (%2); il lavoro è stato annullato.")
+                                         .arg(queue, lastReason()));
+        if (control.known)
+            control.known(error.message());
         cancelJob(name, job, control);
-        checkAnswered(c, true);
-        return tk::Error(QStringLiteral("Stampa non riuscita: il documento non è arrivato alla "
-                                        "stampante predefinita «%1» (%2); il lavoro è stato annullato.")
-                             .arg(queue, why));
+        return error;
     };
+    // A call given up may still look like a success to libcups.
+    const auto failed = [&](bool callFailed) { return callFailed || c.gaveUp() || c.abandoned(); };
 
-    if (c.abandoned()
-        || cupsStartDocument(c.http(), name.constData(), job, jobTitle.constData(), CUPS_FORMAT_PDF, 1)
-            != HTTP_STATUS_CONTINUE)
-        throw abandon();
+    if (failed(c.abandoned()
+               || cupsStartDocument(c.http(), name.constData(), job, jobTitle.constData(), CUPS_FORMAT_PDF, 1)
+                   != HTTP_STATUS_CONTINUE))
+        throw fail();
     constexpr qsizetype Chunk = 64 * 1024;
     for (qsizetype at = 0; at < pdf.size(); at += Chunk) {
         const qsizetype length = qMin(Chunk, pdf.size() - at);
-        if (c.abandoned()
-            || cupsWriteRequestData(c.http(), pdf.constData() + at, size_t(length)) != HTTP_STATUS_CONTINUE)
-            throw abandon();
+        if (failed(c.abandoned()
+                   || cupsWriteRequestData(c.http(), pdf.constData() + at, size_t(length)) != HTTP_STATUS_CONTINUE))
+            throw fail();
     }
-    if (c.abandoned() || cupsFinishDocument(c.http(), name.constData()) > IPP_STATUS_OK_CONFLICTING)
-        throw abandon();
+    if (failed(c.abandoned() || cupsFinishDocument(c.http(), name.constData()) > IPP_STATUS_OK_CONFLICTING))
+        throw fail();
+    // The whole document is the service's: the print has succeeded. The job still
+    // has to be let print, however long the service takes to hear it (a request
+    // left unread on a closed connection is dropped).
+    if (control.known)
+        control.known(QString());
     if (control.onStep)
         control.onStep(SendStep::DocumentAccepted);
-    // The whole document is the service's: from here on the print has succeeded.
-    // The release is written at once; a service that stops answering now reads it
-    // when it goes on, so its answer is not waited for past the bound.
-    if (!releaseJob(c.http(), job, holdUntil) && !c.gaveUp()) {
-        Connection again(std::min(control.bound, CancelBound), nullptr);
+    c.unbound();
+    if (!releaseJob(c.http(), job, holdUntil) && !c.gaveUp() && !c.abandoned()) {
+        Connection again(NoBound, control.abandon);
         if (again.http())
             releaseJob(again.http(), job, holdUntil);
     }

@@ -36,6 +36,10 @@ struct SendControl
     const std::atomic<bool> *abandon = nullptr;
     // Called on the sending thread after each step.
     std::function<void(SendStep)> onStep;
+    // Told the outcome as soon as it is certain (PrintService::send); submitPdf
+    // then waits, without the bound, for the service to take the job's last
+    // request, and returns or throws that same outcome.
+    PrintService::Outcome known;
 };
 
 // Asks the print service for the default printer, afresh on every call.
@@ -46,6 +50,8 @@ Destination defaultDestination(const SendControl &control = {});
 // Sends pdf to the queue as one job and returns the job's id once the service
 // has accepted the whole document. Otherwise throws tk::Error with the service's
 // reason, after cancelling a job already created, so nothing partial prints.
+// The job is held by the service until its document is whole: a job whose
+// cancel never reaches a hung service stays held, and never prints.
 int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title, const SendControl &control = {});
 
 } // namespace printing
