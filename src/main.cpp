@@ -1,7 +1,11 @@
 #include "ui/app.h"
 
+#include "printing/printjobs.h"
+
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 
 int main(int argc, char *argv[])
@@ -18,5 +22,14 @@ int main(int argc, char *argv[])
     auto bus = std::async(std::launch::async, app::connectSessionBus);
     app::configure(application);
     app::start();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A print still being sent gets a moment to end, then is cancelled. One stuck
+    // on a service that does not answer is left behind: the program ends without
+    // tearing down what that print may still be using.
+    using namespace std::chrono_literals;
+    if (!printing::PrintJobs::finishAll(500ms, 1500ms)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -335,6 +335,8 @@ int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title,
     // The whole document is the service's: the print has succeeded. The job still
     // has to be let print, however long the service takes to hear it (a request
     // left unread on a closed connection is dropped).
+    if (control.accepted)
+        control.accepted(job);
     if (control.known)
         control.known(QString());
     if (control.onStep)

@@ -40,6 +40,8 @@ struct SendControl
     // then waits, without the bound, for the service to take the job's last
     // request, and returns or throws that same outcome.
     PrintService::Outcome known;
+    // Given the job's id once the service has the whole document, before `known`.
+    std::function<void(int job)> accepted;
 };
 
 // Asks the print service for the default printer, afresh on every call.
