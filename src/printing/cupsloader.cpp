@@ -72,19 +72,19 @@ void setCupsModuleDir(const QString &absoluteDir)
     moduleDirOverride() = absoluteDir;
 }
 
-Destination defaultDestination()
+Destination defaultDestination(const SendControl &control)
 {
     Destination out;
     QString error;
-    if (!module().defaultDestination(&out, &error))
+    if (!module().defaultDestination(&control, &out, &error))
         throw tk::Error(error);
     return out;
 }
 
-int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title)
+int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title, const SendControl &control)
 {
     QString error;
-    const int job = module().submitPdf(&queue, &pdf, &title, &error);
+    const int job = module().submitPdf(&queue, &pdf, &title, &control, &error);
     if (job <= 0)
         throw tk::Error(error);
     return job;

@@ -27,15 +27,16 @@ template<typename F> bool reportingFailure(QString *error, F &&f)
 
 } // namespace
 
-TABULINO_EXPORT bool tabulino_cups_default_destination(printing::Destination *out, QString *error)
+TABULINO_EXPORT bool tabulino_cups_default_destination(const printing::SendControl *control, printing::Destination *out,
+                                                       QString *error)
 {
-    return reportingFailure(error, [&] { *out = printing::defaultDestination(); });
+    return reportingFailure(error, [&] { *out = printing::defaultDestination(*control); });
 }
 
 TABULINO_EXPORT int tabulino_cups_submit_pdf(const QString *queue, const QByteArray *pdf, const QString *title,
-                                             QString *error)
+                                             const printing::SendControl *control, QString *error)
 {
     int job = 0;
-    reportingFailure(error, [&] { job = printing::submitPdf(*queue, *pdf, *title); });
+    reportingFailure(error, [&] { job = printing::submitPdf(*queue, *pdf, *title, *control); });
     return job;
 }

@@ -9,13 +9,15 @@
 
 #include "printing/cupsservice.h"
 
-#define TABULINO_CUPS_MODULE_ABI 1
+#define TABULINO_CUPS_MODULE_ABI 2
 
 extern "C" {
 
 using TabulinoCupsAbiFn = int();
 // True and *out filled, or false and *error set.
-using TabulinoCupsDefaultDestinationFn = bool(printing::Destination *out, QString *error);
+using TabulinoCupsDefaultDestinationFn
+    = bool(const printing::SendControl *control, printing::Destination *out, QString *error);
 // The job's id, or 0 and *error set.
-using TabulinoCupsSubmitPdfFn = int(const QString *queue, const QByteArray *pdf, const QString *title, QString *error);
+using TabulinoCupsSubmitPdfFn = int(const QString *queue, const QByteArray *pdf, const QString *title,
+                                    const printing::SendControl *control, QString *error);
 }

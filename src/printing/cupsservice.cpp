@@ -6,6 +6,9 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace printing {
@@ -55,12 +58,12 @@ QPageSize pageSizeOf(int widthHundredthMm, int lengthHundredthMm)
                      QPageSize::FuzzyMatch);
 }
 
-void readDefaultMedia(cups_dest_t *dest, Destination &into)
+void readDefaultMedia(http_t *http, cups_dest_t *dest, Destination &into)
 {
-    cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    cups_dinfo_t *info = cupsCopyDestInfo(http, dest);
     cups_size_t size{};
-    if (info && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size)
-        && size.width > 0 && size.length > 0) {
+    if (info && cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) && size.width > 0
+        && size.length > 0) {
         into.pageSize = pageSizeOf(size.width, size.length);
         constexpr qreal PointsPerHundredthMm = 72.0 / 2540.0;
         into.unprintable = QMarginsF(size.left, size.top, size.right, size.bottom) * PointsPerHundredthMm;
@@ -81,27 +84,142 @@ void readDefaultMedia(cups_dest_t *dest, Destination &into)
         into.pageSize = pageSizeOf(media->width, media->length);
 }
 
-// On a connection of its own: the default one may be stuck in the failed request.
-void cancelJob(const QByteArray &queue, int job)
+// How often a wait on the service looks at its bound and at a call to give up.
+constexpr std::chrono::milliseconds Tick{200};
+// When the program is ending, a cancel gets this long.
+constexpr std::chrono::milliseconds CancelBoundAtExit{500};
+// Longer than any service takes to answer: waits that end only with an answer or
+// a call to give up.
+constexpr std::chrono::milliseconds NoBound = std::chrono::hours(24 * 365);
+
+// A connection to the print service owned by the calling thread, on which no wait
+// lasts longer than the bound or outlives a call to give up: libcups, left to
+// itself, waits without end on a service that has stopped answering.
+class Connection
 {
-    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
-    if (!http)
-        return;
-    cupsCancelJob2(http, queue.constData(), job, 0);
-    httpClose(http);
+public:
+    Connection(std::chrono::milliseconds bound, const std::atomic<bool> *abandon)
+        : m_bound(std::max(bound, std::chrono::milliseconds(1))), m_abandon(abandon)
+    {
+        const std::chrono::milliseconds tick = std::min(Tick, m_bound);
+        m_tick = tick;
+        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, int(m_bound.count()),
+                              nullptr);
+        if (!m_http) {
+            m_connectError = errno;
+            return;
+        }
+        httpSetTimeout(m_http, std::chrono::duration<double>(tick).count(), &Connection::onTimeout, this);
+    }
+    ~Connection()
+    {
+        if (m_http)
+            httpClose(m_http);
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Null when the service could not be reached at all; connectError() says why.
+    // Each use starts a new wait: a request answered is progress.
+    http_t *http()
+    {
+        m_waited = {};
+        return m_http;
+    }
+    QString connectError() const { return QString::fromLocal8Bit(strerror(m_connectError)); }
+
+    // From now on, waits end only with an answer or a call to give up.
+    void unbound() { m_bound = NoBound; }
+
+    // The service kept a request waiting past the bound, or the wait was called off.
+    bool gaveUp() const { return m_gaveUp; }
+    bool abandoned() const { return m_abandon && m_abandon->load(); }
+
+private:
+    // libcups asks after each tick spent waiting whether to wait on (1) or give up (0).
+    static int onTimeout(http_t *, void *self)
+    {
+        auto *c = static_cast<Connection *>(self);
+        c->m_waited += c->m_tick;
+        if (c->m_gaveUp || c->abandoned() || c->m_waited >= c->m_bound)
+            c->m_gaveUp = true;
+        return c->m_gaveUp ? 0 : 1;
+    }
+
+    http_t *m_http = nullptr;
+    int m_connectError = 0;
+    std::chrono::milliseconds m_bound;
+    std::chrono::milliseconds m_tick{};
+    std::chrono::milliseconds m_waited{};
+    const std::atomic<bool> *m_abandon;
+    bool m_gaveUp = false;
+};
+
+tk::Error notAnswering(bool jobCancelled)
+{
+    return tk::Error(jobCancelled ? QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde; "
+                                                   "il lavoro è stato annullato.")
+                                  : QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde."));
+}
+
+tk::Error abandoned()
+{
+    return tk::Error(QStringLiteral("Stampa interrotta: il programma si chiude."));
+}
+
+// Throws when the last request on c was given up.
+void checkAnswered(const Connection &c, bool jobCancelled = false)
+{
+    if (c.abandoned())
+        throw abandoned();
+    if (c.gaveUp())
+        throw notAnswering(jobCancelled);
+}
+
+// On a connection of its own: the first may be stuck in the failed request. A
+// request left unread when its connection closes is dropped by the service, so
+// this waits for the answer, however late; when the program ends it tries only
+// briefly, and the job, held, stays unprinted.
+void cancelJob(const QByteArray &queue, int job, const SendControl &control)
+{
+    const bool ending = control.abandon && control.abandon->load();
+    Connection c(ending ? CancelBoundAtExit : NoBound, ending ? nullptr : control.abandon);
+    if (c.http())
+        cupsCancelJob2(c.http(), queue.constData(), job, 0);
+}
+
+// Lets a job the service holds print, now or when the user's own options say
+// ("job-hold-until" of lpoptions), as lp -H resume does.
+bool releaseJob(http_t *http, int job, const QByteArray &holdUntil)
+{
+    ipp_t *request = ippNewRequest(IPP_OP_SET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, holdUntil.constData());
+    ippDelete(cupsDoRequest(http, request, "/jobs"));
+    return !lastCallFailed();
 }
 
 } // namespace
 
-Destination defaultDestination()
+Destination defaultDestination(const SendControl &control)
 {
-    const DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
+    Connection c(control.bound, control.abandon);
+    if (!c.http())
+        throw tk::Error(QStringLiteral("Nessuna stampante predefinita: il servizio di stampa "
+                                       "non risponde (%1).")
+                            .arg(c.connectError()));
+    const DestPtr dest(cupsGetNamedDest(c.http(), nullptr, nullptr));
+    checkAnswered(c);
     if (!dest) {
         // Asked for the default alone, libcups says "not found" whether no printer is
         // the default or no service answers; listing the destinations tells them apart.
         cups_dest_t *all = nullptr;
-        const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &all);
+        const int count = cupsGetDests2(c.http(), &all);
         cupsFreeDests(count, all);
+        checkAnswered(c);
         if (lastCallFailed() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
             throw tk::Error(QStringLiteral("Nessuna stampante predefinita: il servizio di stampa "
                                            "non risponde (%1).")
@@ -111,7 +229,8 @@ Destination defaultDestination()
     }
     Destination destination;
     destination.name = QString::fromUtf8(dest->name);
-    readDefaultMedia(dest.get(), destination);
+    readDefaultMedia(c.http(), dest.get(), destination);
+    checkAnswered(c);
     return destination;
 }
 
@@ -120,25 +239,55 @@ namespace {
 // The queue as the user's print commands see it: the default printer when that is
 // the queue (its instance and the user's options for it included), else the queue
 // by name. Null when the service does not know it; cupsCreateJob then says why.
-DestPtr jobDestination(const QByteArray &queue)
+DestPtr jobDestination(Connection &c, const QByteArray &queue)
 {
-    DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
+    DestPtr dest(cupsGetNamedDest(c.http(), nullptr, nullptr));
+    checkAnswered(c);
     if (dest && queue == dest->name)
         return dest;
-    return DestPtr(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr));
+    dest.reset(cupsGetNamedDest(c.http(), queue.constData(), nullptr));
+    checkAnswered(c);
+    return dest;
 }
+
+struct Options
+{
+    int count = 0;
+    cups_option_t *options = nullptr;
+    Options() = default;
+    Options(const Options &) = delete;
+    Options &operator=(const Options &) = delete;
+    ~Options() { cupsFreeOptions(count, options); }
+    void add(const char *name, const char *value) { count = cupsAddOption(name, value, count, &options); }
+};
 
 } // namespace
 
-int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title)
+int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title, const SendControl &control)
 {
     const QByteArray name = queue.toUtf8();
     const QByteArray jobTitle = title.toUtf8();
+    Connection c(control.bound, control.abandon);
+    if (!c.http())
+        throw tk::Error(
+            QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde (%1).").arg(c.connectError()));
     // The job carries the destination's options, as lp sends them: the server's
     // defaults and the user's lpoptions (two-sided, pages per sheet, ...).
-    const DestPtr dest = jobDestination(name);
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(),
-                                  dest ? dest->num_options : 0, dest ? dest->options : nullptr);
+    const DestPtr dest = jobDestination(c, name);
+    Options options;
+    QByteArray holdUntil("no-hold");
+    for (int i = 0; dest && i < dest->num_options; ++i) {
+        if (qstrcmp(dest->options[i].name, "job-hold-until") == 0)
+            holdUntil = dest->options[i].value;
+        else
+            options.add(dest->options[i].name, dest->options[i].value);
+    }
+    // Held until the whole document is in: if the service stops answering halfway,
+    // a document it gets in full later still cannot print before the cancel lands.
+    options.add("job-hold-until", "indefinite");
+    const int job = cupsCreateJob(c.http(), name.constData(), jobTitle.constData(), options.count, options.options);
+    // Given up before the answer: a job the service may still create is held, so never printed.
+    checkAnswered(c);
     if (job <= 0) {
         const QString why = lastReason();
         if (cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
@@ -151,26 +300,53 @@ int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title)
                                        "ha rifiutato il lavoro (%2).")
                             .arg(queue, why));
     }
+    if (control.onStep)
+        control.onStep(SendStep::JobCreated);
 
-    const auto abandon = [&] {
-        const QString why = lastReason();
-        cancelJob(name, job);
-        return tk::Error(QStringLiteral("Stampa non riuscita: il documento non è arrivato alla "
-                                        "stampante predefinita «%1» (%2); il lavoro è stato annullato.")
-                             .arg(queue, why));
+    // The failure is told as soon as it is certain; the cancel may take as long as
+    // the service does.
+    const auto fail = [&] {
+        const tk::Error error = c.abandoned() ? abandoned()
+            : c.gaveUp()                      ? notAnswering(true)
+                         : tk::Error(QStringLiteral("Stampa non riuscita: il documento non è arrivato alla "
+                                                    "stampante predefinita «%1» (%2); il lavoro è stato annullato.")
+                                         .arg(queue, lastReason()));
+        if (control.known)
+            control.known(error.message());
+        cancelJob(name, job, control);
+        return error;
     };
+    // A call given up may still look like a success to libcups.
+    const auto failed = [&](bool callFailed) { return callFailed || c.gaveUp() || c.abandoned(); };
 
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, jobTitle.constData(), CUPS_FORMAT_PDF, 1)
-        != HTTP_STATUS_CONTINUE)
-        throw abandon();
+    if (failed(c.abandoned()
+               || cupsStartDocument(c.http(), name.constData(), job, jobTitle.constData(), CUPS_FORMAT_PDF, 1)
+                   != HTTP_STATUS_CONTINUE))
+        throw fail();
     constexpr qsizetype Chunk = 64 * 1024;
     for (qsizetype at = 0; at < pdf.size(); at += Chunk) {
         const qsizetype length = qMin(Chunk, pdf.size() - at);
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData() + at, size_t(length)) != HTTP_STATUS_CONTINUE)
-            throw abandon();
+        if (failed(c.abandoned()
+                   || cupsWriteRequestData(c.http(), pdf.constData() + at, size_t(length)) != HTTP_STATUS_CONTINUE))
+            throw fail();
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) > IPP_STATUS_OK_CONFLICTING)
-        throw abandon();
+    if (failed(c.abandoned() || cupsFinishDocument(c.http(), name.constData()) > IPP_STATUS_OK_CONFLICTING))
+        throw fail();
+    // The whole document is the service's: the print has succeeded. The job still
+    // has to be let print, however long the service takes to hear it (a request
+    // left unread on a closed connection is dropped).
+    if (control.accepted)
+        control.accepted(job);
+    if (control.known)
+        control.known(QString());
+    if (control.onStep)
+        control.onStep(SendStep::DocumentAccepted);
+    c.unbound();
+    if (!releaseJob(c.http(), job, holdUntil) && !c.gaveUp() && !c.abandoned()) {
+        Connection again(NoBound, control.abandon);
+        if (again.http())
+            releaseJob(again.http(), job, holdUntil);
+    }
     return job;
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "printing/printservice.h"
+
 #include <QByteArray>
 #include <QMarginsF>
 #include <QPageSize>
 #include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
 
 namespace printing {
 
@@ -15,14 +21,39 @@ struct Destination
     QMarginsF unprintable; // points at each edge the printer cannot reach
 };
 
+// Where a job stands, for whoever watches it (tests stop the service at a given step).
+enum class SendStep {
+    JobCreated, // the service has given the job its id; no document yet
+    DocumentAccepted, // the service has the whole document; the job is not yet let print
+};
+
+// How long the service may keep a print waiting, and who may call it off.
+struct SendControl
+{
+    // Given up after this long without any answer from the service.
+    std::chrono::milliseconds bound = PrintBound;
+    // Set from another thread: give up at once (cancelling a job already created).
+    const std::atomic<bool> *abandon = nullptr;
+    // Called on the sending thread after each step.
+    std::function<void(SendStep)> onStep;
+    // Told the outcome as soon as it is certain (PrintService::send); submitPdf
+    // then waits, without the bound, for the service to take the job's last
+    // request, and returns or throws that same outcome.
+    PrintService::Outcome known;
+    // Given the job's id once the service has the whole document, before `known`.
+    std::function<void(int job)> accepted;
+};
+
 // Asks the print service for the default printer, afresh on every call.
 // Throws tk::Error ("Nessuna stampante predefinita: …") when no printer is the
 // default or no print service answers.
-Destination defaultDestination();
+Destination defaultDestination(const SendControl &control = {});
 
 // Sends pdf to the queue as one job and returns the job's id once the service
 // has accepted the whole document. Otherwise throws tk::Error with the service's
 // reason, after cancelling a job already created, so nothing partial prints.
-int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title);
+// The job is held by the service until its document is whole: a job whose
+// cancel never reaches a hung service stays held, and never prints.
+int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title, const SendControl &control = {});
 
 } // namespace printing

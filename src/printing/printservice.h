@@ -1,8 +1,17 @@
 #pragma once
 
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
 namespace printing {
 
 struct PrintDocument;
+
+// The longest a print waits on a print service that gives no sign of progress
+// before it gives up and cancels its job.
+inline constexpr std::chrono::milliseconds PrintBound{30000};
 
 // Where a finished document goes: the system's default printer. Plain data in,
 // no widgets and no shared state, so a print may run off the window's thread.
@@ -14,6 +23,22 @@ public:
     // the whole job. Throws tk::Error with an Italian message (and the service's
     // reason) when it cannot; a document that failed is never printed in part.
     virtual void print(const PrintDocument &doc) = 0;
+    // The outcome of a print as soon as it is known: empty when the service has
+    // the whole job, else the failure's message.
+    using Outcome = std::function<void(const QString &failure)>;
+    // Prints as print() does, and tells `known` (on the printing thread, at most
+    // once) as soon as the outcome is certain. The call may then go on tidying up
+    // with the service (letting the job print, or cancelling it) for as long as
+    // the service takes, unless abandoned; it ends with the same outcome.
+    virtual void send(const PrintDocument &doc, const Outcome &known)
+    {
+        static_cast<void>(known);
+        print(doc);
+    }
+    // From any thread, when the program ends: the print under way (and any later
+    // one) stops waiting on the service at once; a job it created is cancelled
+    // unless the service already has the whole document.
+    virtual void abandon() { }
 };
 
 // Stands in where no service was given: every print fails with a message.

@@ -5,6 +5,7 @@
 #include "ui/x11hints.h"
 
 #include "printing/cupsbackend.h"
+#include "printing/printjobs.h"
 #include "toolkit/dispatch.h"
 #include "toolkit/folders.h"
 
@@ -41,7 +42,11 @@ void connectSessionBusAside()
 
 int finish(int code)
 {
-    if (sessionBus && !sessionBus->isFinished()) {
+    // A print still being sent gets a moment to end, then is cancelled. One stuck
+    // on a service that does not answer is left behind, like a bus that does not.
+    using namespace std::chrono_literals;
+    const bool printsEnded = printing::PrintJobs::finishAll(500ms, 1500ms);
+    if (!printsEnded || (sessionBus && !sessionBus->isFinished())) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

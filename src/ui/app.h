@@ -15,8 +15,9 @@ void prepareEarly();
 // Measured with bench/startup_bench.sh under a session bus: about 2 ms less.
 void connectSessionBusAside();
 
-// What main returns: `code`, once the bus connection has ended. While it is still
-// under way (a bus that does not answer) the process ends at once with `code`
+// What main returns: `code`, once the bus connection has ended and the prints
+// still being sent have ended or been cancelled. While one of them is stuck (a bus
+// or a print service that does not answer) the process ends at once with `code`
 // instead of waiting: the program has nothing to save at exit.
 int finish(int code);
 

@@ -63,8 +63,14 @@ int mouseButton(Qt::MouseButton b)
 
 Form1::Form1(std::unique_ptr<printing::PrintService> printService, QWidget *parent)
     : tk::Form(parent),
-      m_printService(printService ? std::move(printService) : std::make_unique<printing::NoPrintService>())
+      m_printJobs(std::make_unique<printing::PrintJobs>(printService ? std::move(printService)
+                                                                     : std::make_unique<printing::NoPrintService>()))
 {
+    // The busy pointer only for work a user would notice waiting for.
+    m_busyDelay = new QTimer(this);
+    m_busyDelay->setSingleShot(true);
+    m_busyDelay->setInterval(300);
+    connect(m_busyDelay, &QTimer::timeout, this, [this] { showBusy(true); });
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Tabulino v1.0"));
     setWindowIcon(pictures::programIcon());
@@ -73,7 +79,21 @@ Form1::Form1(std::unique_ptr<printing::PrintService> printService, QWidget *pare
     connectHandlers();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    showBusy(false);
+}
+
+void Form1::showBusy(bool busy)
+{
+    if (busy == m_showsBusy)
+        return;
+    m_showsBusy = busy;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
 
 void Form1::buildLayout()
 {
@@ -290,11 +310,26 @@ void Form1::Command1_Click()
 
 void Form1::Command2_Click()
 {
+    // One print at a time: a second one is refused, not queued, so that a print
+    // never goes out after the window has been closed.
+    if (m_printJobs->busy())
+        throw tk::Error(QStringLiteral("Stampa già in corso: attendi che il documento precedente "
+                                       "sia arrivato alla stampante."));
     if (tk::MsgBox(QString::fromUtf16(printing::ConfirmPrompt), tk::vbYesNo, QStringLiteral("Tabulino")) == tk::vbNo)
         return;
-    const printing::PrintDocument doc
+    printing::PrintDocument doc
         = printing::makeDocument({Combo1->Text(), Text1->Text(), Text2->Text()}, List1->Lines());
-    m_printService->print(doc);
+    // Sent off the window's thread: the window keeps answering while the service works.
+    m_printJobs->start(std::move(doc), [this](const QString &failure) { printEnded(failure); });
+    m_busyDelay->start();
+}
+
+void Form1::printEnded(const QString &failure)
+{
+    m_busyDelay->stop();
+    showBusy(false);
+    if (!failure.isEmpty())
+        tk::showFailure(failure);
 }
 
 void Form1::Command4_Click()

@@ -2,10 +2,12 @@
 
 #include "ui/form2.h"
 
+#include "printing/printjobs.h"
 #include "printing/printservice.h"
 #include "toolkit/form.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -78,6 +80,8 @@ public:
 
     // The about window while it is loaded.
     Form2 *aboutWindow() const { return m_about; }
+    // A print is being sent; its outcome is not shown yet.
+    bool printPending() const { return m_printJobs->busy(); }
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
@@ -88,6 +92,11 @@ private:
     void buildLayout();
     void connectHandlers();
 
+    void printEnded(const QString &failure);
+    void showBusy(bool busy);
+
     QPointer<Form2> m_about;
-    std::unique_ptr<printing::PrintService> m_printService;
+    std::unique_ptr<printing::PrintJobs> m_printJobs;
+    QTimer *m_busyDelay = nullptr;
+    bool m_showsBusy = false;
 };

@@ -10,12 +10,17 @@
 
 #include "toolkit/failure.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <cups/cups.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
+
+#include <signal.h>
 
 using printing::CupsBackend;
 using namespace printserver;
@@ -107,6 +112,8 @@ private slots:
     void faults_data();
     void faults();
     void cancelsUnfinishedJob();
+    void serviceStopsAnswering_data();
+    void serviceStopsAnswering();
 
 private:
     // Submits doc and checks that it is captured exactly as laid out.
@@ -318,6 +325,148 @@ void TestCupsBackend::cancelsUnfinishedJob()
     const QList<Job> jobs = jobsAfter(lastBefore);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(jobs[0].state, IPP_JSTATE_CANCELED);
+}
+
+namespace {
+
+// The private server's cupsd stopped (SIGSTOP) as a hung service is: alive, its
+// socket open, but answering nothing.
+pid_t serverPid()
+{
+    QFile file(qEnvironmentVariable("TABULINO_CUPS_DIR") + QStringLiteral("/cupsd.pid"));
+    return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+}
+
+bool signalServer(int signal)
+{
+    const pid_t pid = serverPid();
+    return pid > 0 && ::kill(pid, signal) == 0;
+}
+
+} // namespace
+
+void TestCupsBackend::serviceStopsAnswering_data()
+{
+    QTest::addColumn<int>("stopAt"); // -1: before the print; else a printing::SendStep
+    QTest::addColumn<bool>("abandon"); // given up from outside, as when the program ends
+    QTest::addColumn<bool>("told"); // the outcome is told while the service is still stopped
+    QTest::addColumn<QString>("message"); // the failure; none: the print succeeds
+    QTest::addColumn<QString>("fate"); // of the job once the service goes on
+
+    const QString noAnswer = QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde.");
+    const QString cancelled = QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde; "
+                                             "il lavoro è stato annullato.");
+    QTest::newRow("fermo prima della stampa") << -1 << false << false << noAnswer << "nessuno";
+    QTest::newRow("fermo a lavoro creato")
+        << int(printing::SendStep::JobCreated) << false << true << cancelled << "annullato";
+    QTest::newRow("fermo a documento accettato")
+        << int(printing::SendStep::DocumentAccepted) << false << true << QString() << "stampato";
+    QTest::newRow("fermo a lavoro creato, programma che si chiude")
+        << int(printing::SendStep::JobCreated) << true << false << QStringLiteral("Stampa interrotta") << "trattenuto";
+}
+
+void TestCupsBackend::serviceStopsAnswering()
+{
+    QFETCH(int, stopAt);
+    QFETCH(bool, abandon);
+    QFETCH(bool, told);
+    QFETCH(QString, message);
+    QFETCH(QString, fate);
+
+    // Short, so the test does not wait the program's 30 s; the program's own where
+    // the test gives up from outside, so only that can end the wait early.
+    const std::chrono::milliseconds bound = abandon ? printing::PrintBound : std::chrono::milliseconds(1500);
+    CupsBackend backend(bound);
+    const int lastBefore = highestJobId();
+    const QStringList before = completedJobs();
+
+    std::atomic<bool> stopped{false}, outcomeKnown{false}, returned{false};
+    QString outcome, error;
+    backend.onStep([&](printing::SendStep step) {
+        if (int(step) != stopAt)
+            return;
+        stopped = signalServer(SIGSTOP);
+        if (abandon)
+            backend.abandon();
+    });
+    if (stopAt < 0)
+        QVERIFY(stopped = signalServer(SIGSTOP));
+    QElapsedTimer waited;
+    waited.start();
+    // Sent as the window sends it, off the test's thread; the service resumed and the
+    // sender joined however the test ends.
+    std::thread sender([&] {
+        try {
+            backend.send(document({QStringLiteral("Servizio fermo"), QString(), Rule}), [&](const QString &failure) {
+                outcome = failure;
+                outcomeKnown = true;
+            });
+        } catch (const tk::Error &e) {
+            error = e.message();
+        }
+        returned = true;
+    });
+    Restore resume([&] {
+        signalServer(SIGCONT);
+        sender.join();
+    });
+
+    QVERIFY(QTest::qWaitFor([&] { return outcomeKnown || returned; }, 60000));
+    QVERIFY(stopped);
+    if (told) {
+        // Told while the service is stopped; the job's last request still waits for it.
+        QVERIFY(outcomeKnown);
+        QCOMPARE(outcome, message);
+        QVERIFY(!returned);
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return bool(returned); }, 60000));
+        if (abandon)
+            QVERIFY2(waited.elapsed() < bound.count() / 2, "the print waited for its bound although abandoned");
+    }
+    QVERIFY(signalServer(SIGCONT));
+    QVERIFY(QTest::qWaitFor([&] { return bool(returned); }, 60000));
+    if (message.isEmpty())
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    else
+        QVERIFY2(error.startsWith(message), qPrintable(error));
+
+    // The server goes on with whatever it was sent while it was stopped.
+    const auto jobs = [&] { return jobsAfter(lastBefore); };
+    const auto onlyJobIs = [&](ipp_jstate_t state) {
+        return QTest::qWaitFor([&] { return jobs().size() == 1 && jobs().constFirst().state == state; }, 30000);
+    };
+    if (fate == QLatin1String("nessuno")) {
+        QCOMPARE(backend.lastJobId(), 0);
+        QVERIFY(jobs().isEmpty());
+    } else if (fate == QLatin1String("annullato")) {
+        QCOMPARE(backend.lastJobId(), 0);
+        QVERIFY(onlyJobIs(IPP_JSTATE_CANCELED));
+    } else if (fate == QLatin1String("trattenuto")) {
+        // The cancel did not reach the stopped service in the short time the program
+        // gives it when it ends: the job is held, and never prints.
+        QCOMPARE(backend.lastJobId(), 0);
+        QVERIFY(onlyJobIs(IPP_JSTATE_HELD));
+        QVERIFY(cupsCancelJob2(CUPS_HTTP_DEFAULT, qPrintable(queue()), jobs().constFirst().id, 0) == IPP_STATUS_OK);
+    } else {
+        QVERIFY(backend.lastJobId() > lastBefore);
+        QVERIFY2(!waitForJob(backend.lastJobId()).isEmpty(), "the accepted job never printed");
+        QCOMPARE(jobs().size(), 1);
+    }
+
+    // A job printed after all this comes out alone: the queue prints in order, so
+    // nothing of the stopped print is still to come.
+    CupsBackend next;
+    try {
+        next.print(document({QStringLiteral("Dopo"), QString(), Rule}));
+    } catch (const tk::Error &e) {
+        QFAIL(e.what());
+    }
+    QVERIFY(!waitForJob(next.lastJobId()).isEmpty());
+    QStringList expected{QStringLiteral("job-%1").arg(next.lastJobId())};
+    if (fate == QLatin1String("stampato"))
+        expected.append(QStringLiteral("job-%1").arg(backend.lastJobId()));
+    expected.sort();
+    QCOMPARE(jobsSince(before), expected);
 }
 
 QTEST_MAIN(TestCupsBackend)

@@ -63,6 +63,12 @@ class TestForm1 : public QObject
     fixture::MessageBoxes boxes;
     QList<printing::PrintDocument> submitted;
 
+    // "Stampa", then the print's end: it is sent off the window's thread.
+    void clickPrint()
+    {
+        QTest::mouseClick(form->Command2, Qt::LeftButton);
+        QTRY_VERIFY(!form->printPending());
+    }
     QStringList listLines() const
     {
         QStringList l;
@@ -389,7 +395,7 @@ void TestForm1::typedFontNameOnlyReachesPrinter()
     QTest::keyClicks(form->Combo1->lineEdit(), QStringLiteral("Font Inventato"));
     QCOMPARE(form->List1->FontName(), QStringLiteral("Arial"));
     QCOMPARE(form->List1->Height(), 1740.0f);
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    clickPrint();
     QCOMPARE(submitted.size(), 1);
     QCOMPARE(submitted[0].fontName, QStringLiteral("Font Inventato"));
 }
@@ -420,7 +426,7 @@ void TestForm1::printAnsweredNo()
 {
     boxes.answer = tk::vbNo;
     QTest::mouseClick(form->Command4, Qt::LeftButton);
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    clickPrint();
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Avvio la stampa su stampante predefinita"));
     QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
@@ -435,7 +441,7 @@ void TestForm1::printDocument()
     form->Combo1_Click();
     form->Text1->Text(QStringLiteral("12"));
     const QStringList before{form->List1->List(0), form->List1->List(1)};
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    clickPrint();
     QCOMPARE(submitted.size(), 1);
     const printing::PrintDocument &doc = submitted[0];
     QCOMPARE(doc.fontName, QStringLiteral("Arial"));
@@ -461,14 +467,14 @@ void TestForm1::printSizeNotANumber()
 {
     QTest::mouseClick(form->Command4, Qt::LeftButton);
     form->Text1->Text(QStringLiteral("x"));
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    clickPrint();
     QCOMPARE(boxes.shown.size(), 2); // the question, then the failure
     QVERIFY(boxes.shown[1].prompt.contains(QStringLiteral("non è un numero")));
     QCOMPARE(boxes.shown[1].title, QStringLiteral("Tabulino"));
     QVERIFY(submitted.isEmpty());
     // The next job starts afresh.
     form->Text1->Text(QStringLiteral("8"));
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    clickPrint();
     QCOMPARE(submitted.size(), 1);
     QCOMPARE(submitted[0].lines.first(), QStringLiteral("Dai un titolo alla lista"));
 }
@@ -479,7 +485,7 @@ void TestForm1::printEmptyTitleAndList()
     QTest::mouseClick(form->Command5, Qt::LeftButton);
     QVERIFY(form->Command2->Enabled());
     form->Text2->Text(QString());
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    clickPrint();
     QCOMPARE(submitted.size(), 1);
     QCOMPARE(submitted[0].lines, (QStringList{"", "", QString(42, QLatin1Char('#'))}));
 }
@@ -493,7 +499,7 @@ void TestForm1::printLongestList()
     for (const QString &l : lines)
         form->List1->AddItem(l);
     form->Command2->Enabled(true);
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    clickPrint();
     QCOMPARE(boxes.shown.size(), 1); // the question only: no failure
     QCOMPARE(submitted.size(), 1);
     QCOMPARE(submitted[0].lines, QStringList({"Dai un titolo alla lista", "", QString(42, QLatin1Char('#'))}) + lines);
@@ -741,7 +747,7 @@ void TestForm1::printNameHoldingCrLf()
     QTest::mouseClick(form->Command1, Qt::LeftButton);
     QTest::mouseClick(form->Command4, Qt::LeftButton);
     form->Text2->Text(QStringLiteral("T"));
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    clickPrint();
     QCOMPARE(submitted.size(), 1);
     // One name, one line; the block's own CR LF line, two empty lines.
     const QStringList expected{

@@ -35,7 +35,9 @@ class TestPrintEndToEnd : public QObject
     {
         const int before = backend->lastJobId();
         QTest::mouseClick(form->Command2, Qt::LeftButton);
-        // The handler returns once the service has accepted the job, or has failed.
+        // Sent off the window's thread: done once the outcome is back on the window's.
+        if (!QTest::qWaitFor([&] { return !form->printPending(); }, 60000))
+            return QString();
         const int id = backend->lastJobId();
         return id == before ? QString() : waitForJob(id);
     }
