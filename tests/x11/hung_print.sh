@@ -1,5 +1,4 @@
 #!/usr/bin/env bash
-# NOT YET REGISTERED in tests/x11/CMakeLists.txt: in its last run "x" left the program running (see the report).
 # A print service that stops answering (the private print server's cupsd stopped
 # with SIGSTOP) while the user prints: the window goes on answering, "x" ends the
 # program at once, and nothing is printed, neither half nor twice, once the
@@ -42,7 +41,8 @@ check "no failure is shown yet" has_no_window '^Tabulino$'
 
 # The about window would keep the program alive: closed first, as its user would.
 about=$(windows_named '^\?$' | head -n 1)
-[ -z "$about" ] || xdotool windowclose "$about" 2>/dev/null || true
+# Alt+F4, the window manager's close key, as a user closes it.
+[ -z "$about" ] || xdotool windowactivate --sync "$about" key --clearmodifiers alt+F4 || true
 check "the about window closes during the print" eventually has_no_window '^\?$'
 click_in "$main" "${close_label[@]}"
 ended_at=${EPOCHREALTIME/./}
