@@ -12,7 +12,11 @@ run_pkgs=(g++ cmake ninja-build ccache pkg-config
 test_pkgs=(cups cups-client poppler-utils paps
   xvfb openbox x11-utils xdotool imagemagick
   libgif-dev libjpeg62-turbo-dev
-  desktop-file-utils appstream time)
+  desktop-file-utils appstream time
+  # What a screen reader sees: the accessibility bus and a client that walks it.
+  at-spi2-core python3-pyatspi dbus-daemon dbus-bin
+  # The Debian package: its dependencies computed, then checked.
+  dpkg-dev file lintian)
 
 pkgs=("${run_pkgs[@]}")
 [ "$what" = test ] && pkgs+=("${test_pkgs[@]}")

@@ -35,20 +35,50 @@ struct DestDeleter
 };
 using DestPtr = std::unique_ptr<cups_dest_t, DestDeleter>;
 
+// The media the user's or the server's options name ("media" or "PageSize"), the
+// first of a list such as "A4,tray-1"; empty when they name none.
+QByteArray namedMedia(const cups_dest_t *dest)
+{
+    const char *media = cupsGetOption("media", dest->num_options, dest->options);
+    if (!media || !*media)
+        media = cupsGetOption("PageSize", dest->num_options, dest->options);
+    if (!media)
+        return {};
+    QByteArray name(media);
+    const qsizetype comma = name.indexOf(',');
+    return comma < 0 ? name : name.left(comma);
+}
+
+QPageSize pageSizeOf(int widthHundredthMm, int lengthHundredthMm)
+{
+    return QPageSize(QSizeF(widthHundredthMm / 100.0, lengthHundredthMm / 100.0), QPageSize::Millimeter, QString(),
+                     QPageSize::FuzzyMatch);
+}
+
 void readDefaultMedia(cups_dest_t *dest, Destination &into)
 {
     cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
-    if (!info)
-        return;
     cups_size_t size{};
-    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) && size.width > 0
-        && size.length > 0) {
-        into.pageSize = QPageSize(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter, QString(),
-                                  QPageSize::FuzzyMatch);
+    if (info && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size)
+        && size.width > 0 && size.length > 0) {
+        into.pageSize = pageSizeOf(size.width, size.length);
         constexpr qreal PointsPerHundredthMm = 72.0 / 2540.0;
         into.unprintable = QMarginsF(size.left, size.top, size.right, size.bottom) * PointsPerHundredthMm;
     }
-    cupsFreeDestInfo(info);
+    if (info)
+        cupsFreeDestInfo(info);
+    // A size the options name but the queue does not list (a queue without a driver
+    // lists none) is still the size the user asked for: known by its standard name.
+    const QByteArray named = namedMedia(dest);
+    if (named.isEmpty())
+        return;
+    const pwg_media_t *media = pwgMediaForPWG(named.constData());
+    if (!media)
+        media = pwgMediaForLegacy(named.constData());
+    if (!media)
+        media = pwgMediaForPPD(named.constData());
+    if (media && media->width > 0 && media->length > 0)
+        into.pageSize = pageSizeOf(media->width, media->length);
 }
 
 // On a connection of its own: the default one may be stuck in the failed request.
@@ -85,11 +115,30 @@ Destination defaultDestination()
     return destination;
 }
 
+namespace {
+
+// The queue as the user's print commands see it: the default printer when that is
+// the queue (its instance and the user's options for it included), else the queue
+// by name. Null when the service does not know it; cupsCreateJob then says why.
+DestPtr jobDestination(const QByteArray &queue)
+{
+    DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
+    if (dest && queue == dest->name)
+        return dest;
+    return DestPtr(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr));
+}
+
+} // namespace
+
 int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title)
 {
     const QByteArray name = queue.toUtf8();
     const QByteArray jobTitle = title.toUtf8();
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), 0, nullptr);
+    // The job carries the destination's options, as lp sends them: the server's
+    // defaults and the user's lpoptions (two-sided, pages per sheet, ...).
+    const DestPtr dest = jobDestination(name);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(),
+                                  dest ? dest->num_options : 0, dest ? dest->options : nullptr);
     if (job <= 0) {
         const QString why = lastReason();
         if (cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
