@@ -1,4 +1,5 @@
 #include "ui/app.h"
+#include "ui/commandline.h"
 
 #include <QApplication>
 
@@ -11,12 +12,16 @@ int main(int argc, char *argv[])
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    const commandline::Request request = commandline::read(argc, argv);
+    if (request.exitStatus)
+        return *request.exitStatus;
+
     auto early = std::async(std::launch::async, app::prepareEarly);
     QApplication application(argc, argv);
     early.get();
     // Waited for when it goes, before the application object does.
     auto bus = std::async(std::launch::async, app::connectSessionBus);
     app::configure(application);
-    app::start();
+    app::start(request.folder);
     return QApplication::exec();
 }
