@@ -32,9 +32,9 @@ void print(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-// Qt's words in the parser's texts ("Opzioni:", "Opzione sconosciuta") come from its
-// Italian translation, which needs an application object: made only on the paths
-// that print and end, and without a display.
+// Qt's words in the help ("Utilizzo:", "Opzioni:") come from its
+// Italian translation, which needs an application object: made only for the help,
+// and without a display.
 class ItalianTexts
 {
 public:
@@ -92,8 +92,13 @@ Request read(int argc, char **argv)
     Request request;
     const bool parsed = parser.parse(arguments);
     if (!parsed || parser.positionalArguments().size() > 1) {
-        const ItalianTexts texts;
-        const QString why = parsed ? QStringLiteral("si può aprire una sola cartella.") : parser.errorText();
+        // Besides an unknown option the parser's mistakes are a value missing or one given
+        // to a switch; Qt's Italian translation lacks those words, so all are said here.
+        QString why = QStringLiteral("si può aprire una sola cartella.");
+        if (!parsed && !parser.unknownOptionNames().isEmpty())
+            why = QStringLiteral("opzione sconosciuta «%1».").arg(parser.unknownOptionNames().constFirst());
+        else if (!parsed)
+            why = QStringLiteral("valore mancante o non previsto per un'opzione.");
         print(stderr, QStringLiteral("tabulino: %1\nPer l'aiuto: tabulino --help\n").arg(why));
         request.exitStatus = 1;
         return request;

@@ -228,6 +228,7 @@ void Form1::buildLayout()
     Text2->setAccessibleName(QStringLiteral("Titolo"));
     Text1->setAccessibleName(QStringLiteral("Font Size"));
     Combo1->setAccessibleName(QStringLiteral("Font"));
+    Combo1->lineEdit()->setAccessibleName(QStringLiteral("Font"));
     Dir1->setAccessibleName(QStringLiteral("Cartelle"));
     File1->setAccessibleName(QStringLiteral("File"));
     List1->setAccessibleName(QStringLiteral("Lista di stampa"));
