@@ -1,4 +1,5 @@
 #include "ui/app.h"
+#include "ui/commandline.h"
 
 #include <QApplication>
 
@@ -11,11 +12,15 @@ int main(int argc, char *argv[])
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    const commandline::Request request = commandline::read(argc, argv);
+    if (request.exitStatus)
+        return *request.exitStatus;
+
     auto early = std::async(std::launch::async, app::prepareEarly);
     QApplication application(argc, argv);
     early.get();
     app::connectSessionBusAside();
     app::configure(application);
-    app::start();
+    app::start(request.folder);
     return app::finish(QApplication::exec());
 }

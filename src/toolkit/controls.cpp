@@ -4,9 +4,15 @@
 #include "toolkit/screen.h"
 #include "toolkit/textlistmodel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <cmath>
 
 namespace tk {
@@ -22,8 +28,68 @@ CommandButton::CommandButton(const QString &caption, QWidget *parent) : QPushBut
     connect(this, &QPushButton::clicked, this, &CommandButton::Click);
 }
 
-Label::Label(const QString &caption, QWidget *parent) : QLabel(caption, parent)
+namespace {
+
+// What a screen reader sees of a label. Made for every label of the toolkit, since
+// Qt keeps the first description it makes of a control and a label already has one
+// when it is given its caption, before it can be made a keyboard action.
+class LabelAccessible : public QAccessibleWidget
 {
+public:
+    explicit LabelAccessible(Label *label) : QAccessibleWidget(label) { }
+
+    QAccessible::Role role() const override
+    {
+        if (label()->isKeyboardAction())
+            return QAccessible::Button;
+        return label()->pixmap().isNull() ? QAccessible::StaticText : QAccessible::Graphic;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return label()->accessibleName().isEmpty() ? label()->text() : label()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (label()->isKeyboardAction())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() && label()->isKeyboardAction())
+            label()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    Label *label() const { return static_cast<Label *>(widget()); }
+};
+
+QAccessibleInterface *labelAccessible(const QString &, QObject *object)
+{
+    // The class is not complete yet while a label is being made, so it is told by name.
+    if (object && object->isWidgetType() && object->inherits("tk::Label"))
+        return new LabelAccessible(static_cast<Label *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+Label::Label(const QString &caption, QWidget *parent) : QLabel(parent)
+{
+    static const bool described = (QAccessible::installFactory(labelAccessible), true);
+    Q_UNUSED(described);
+    // A description Qt made while this was only a QLabel is dropped for the label's own.
+    if (QAccessible::isActive()) {
+        QAccessibleInterface *made = QAccessible::queryAccessibleInterface(this);
+        if (made && !dynamic_cast<LabelAccessible *>(made))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+    setText(caption);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWordWrap(false);
     setAutoFillBackground(true);
@@ -34,6 +100,36 @@ void Label::setTransparent(bool on)
 {
     setAutoFillBackground(!on);
     setAttribute(Qt::WA_TranslucentBackground, on);
+}
+
+void Label::setKeyboardAction(const QString &name)
+{
+    m_keyboardAction = true;
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(name);
+}
+
+void Label::keyPressEvent(QKeyEvent *e)
+{
+    if (m_keyboardAction && !e->isAutoRepeat()
+        && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+        e->accept();
+        emit Click();
+        return;
+    }
+    QLabel::keyPressEvent(e);
+}
+
+void Label::paintEvent(QPaintEvent *e)
+{
+    QLabel::paintEvent(e);
+    if (!m_keyboardAction || !hasFocus())
+        return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect().adjusted(0, 0, -1, -1);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 
 void Label::mousePressEvent(QMouseEvent *e)

@@ -37,15 +37,26 @@ class Label : public QLabel
 public:
     explicit Label(const QString &caption, QWidget *parent);
     void setTransparent(bool on);
+
+    // Makes the label an action the keyboard reaches: a tab stop (the mouse does not
+    // move the focus to it) marked by a dotted frame while it has the focus; Enter,
+    // Return and Space click it; screen readers see a button called `name`.
+    void setKeyboardAction(const QString &name);
+    bool isKeyboardAction() const { return m_keyboardAction; }
+    // Clicks it, as the keys and a screen reader's press do.
+    void click() { emit Click(); }
 signals:
     void Click();
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     bool m_pressed = false;
+    bool m_keyboardAction = false;
 };
 
 class Image : public Label

@@ -8,6 +8,7 @@
 #include "printing/printjobs.h"
 #include "toolkit/dispatch.h"
 #include "toolkit/folders.h"
+#include "toolkit/names.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -20,6 +21,10 @@
 #include <cstdlib>
 
 #include <fontconfig/fontconfig.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace app {
 
@@ -72,8 +77,24 @@ void configure(QApplication &application)
         QApplication::installTranslator(translator);
 }
 
-Form1 *start()
+void enterFolder(const QByteArray &folder)
 {
+    // Opened for reading first: a folder that can be entered but not listed would
+    // leave the window with nothing to show.
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int err = fd < 0 || ::fchdir(fd) != 0 ? errno : 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (err != 0)
+        throw tk::Error(QStringLiteral("Impossibile leggere la cartella «%1»: %2. Tabulino si apre sulla cartella "
+                                       "corrente.")
+                            .arg(tk::nameToText(folder), tk::describeErrno(err)));
+}
+
+Form1 *start(const QByteArray &folder)
+{
+    if (!folder.isEmpty())
+        tk::dispatch([&] { enterFolder(folder); });
     auto *form = new Form1(std::make_unique<printing::CupsBackend>());
     tk::dispatch([&] { form->Form_Load(); });
     form->centreOnScreen();

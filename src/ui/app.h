@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 class QApplication;
 class Form1;
 
@@ -25,8 +27,15 @@ int finish(int code);
 // Italian locale and standard buttons.
 void configure(QApplication &application);
 
-// Loads the main window with the CUPS print service, runs its load handler and
-// shows it centred, off the task bar. Returns the window (it deletes itself when closed).
-Form1 *start();
+// Makes `folder` (raw path bytes) the program's current folder, where the folder
+// tree and the file list start. Throws tk::Error, as for any folder that cannot be
+// read, and the current folder stays.
+void enterFolder(const QByteArray &folder);
+
+// Loads the main window with the CUPS print service, runs its load handler and shows it centred, off the task
+// bar; with a folder, the window starts there (a folder that cannot be read is
+// reported in a box and the current folder is used). Returns the window (it deletes
+// itself when closed).
+Form1 *start(const QByteArray &folder = {});
 
 } // namespace app

@@ -20,6 +20,7 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QShortcut>
 
 namespace {
 
@@ -221,8 +222,33 @@ void Form1::buildLayout()
     for (QWidget *w : graphical)
         w->setFocusPolicy(Qt::NoFocus);
 
-    // Tab order: the focusable controls by their tab positions.
-    const QList<QWidget *> tabOrder{Dir1, Command4, List1, Command5, Command1, File1, Text1, Command2, Combo1, Text2};
+    // What a screen reader calls the controls: the boxes by their labels, the lists by
+    // what they hold, the glyphs and the logo by what they do.
+    Label5->setBuddy(Text2);
+    Label1->setBuddy(Text1);
+    Label2->setBuddy(Combo1);
+    Text2->setAccessibleName(QStringLiteral("Titolo"));
+    Text1->setAccessibleName(QStringLiteral("Font Size"));
+    Combo1->setAccessibleName(QStringLiteral("Font"));
+    Combo1->lineEdit()->setAccessibleName(QStringLiteral("Font"));
+    Dir1->setAccessibleName(QStringLiteral("Cartelle"));
+    File1->setAccessibleName(QStringLiteral("File"));
+    List1->setAccessibleName(QStringLiteral("Lista di stampa"));
+    Label6->setAccessibleName(QStringLiteral("Decorazione"));
+    Label4->setKeyboardAction(QStringLiteral("Riduci a icona"));
+    Label3->setKeyboardAction(QStringLiteral("Chiudi"));
+    Label7->setKeyboardAction(QStringLiteral("Informazioni su Tabulino"));
+    Image1->setKeyboardAction(QStringLiteral("Crediti"));
+    Image1->setAccessibleDescription(QString::fromUtf8(identity::creditLine));
+
+    // F1 opens the about window, as the "?" glyph does.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { tk::dispatch([&] { Label7_Click(); }); });
+
+    // Tab order: the focusable controls by their tab positions, then the glyphs and
+    // the logo, which the keyboard reaches after them.
+    const QList<QWidget *> tabOrder{Dir1,     Command4, List1, Command5, Command1, File1,  Text1,
+                                    Command2, Combo1,   Text2, Label3,   Label4,   Label7, Image1};
     for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
     Dir1->setFocus(Qt::OtherFocusReason);

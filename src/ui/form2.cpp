@@ -5,6 +5,8 @@
 #include "toolkit/controls.h"
 #include "toolkit/screen.h"
 
+#include <QShortcut>
+
 Form2::Form2(QWidget *parent) : tk::Form(parent)
 {
     setWindowTitle(QStringLiteral("?"));
@@ -20,4 +22,12 @@ Form2::Form2(QWidget *parent) : tk::Form(parent)
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setScaledContents(false);
     Image1->setPixmap(pictures::aboutPicture());
+    Image1->setAccessibleName(QStringLiteral("Come si usa Tabulino"));
+    Image1->setAccessibleDescription(
+        QStringLiteral("1) Doppio clic su una cartella; 2) Seleziona cartella; 3) Aggiungi alla lista; 4) Stampa. "
+                       "Opzionali: titolo della lista, cancella tutta la lista, grandezza e nome del font."));
+
+    // Escape closes the window, as its frame's close box does.
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
 }

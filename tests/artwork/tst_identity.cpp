@@ -129,8 +129,9 @@ void TestIdentity::desktopEntry_data()
     QTest::newRow("Type") << "Type"
                           << "Application";
     QTest::newRow("Name") << "Name" << QString::fromUtf8(identity::appName);
+    // A file manager's "Apri con" passes the folder.
     QTest::newRow("Exec") << "Exec"
-                          << "tabulino";
+                          << "tabulino %f";
     QTest::newRow("Icon") << "Icon"
                           << "org.example.Tabulino";
     QTest::newRow("Terminal") << "Terminal"

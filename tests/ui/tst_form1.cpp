@@ -315,8 +315,10 @@ void TestForm1::tabOrder()
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
     QCOMPARE(QApplication::focusWidget(), form->Dir1);
+    // The glyphs and the logo come after the layout's own stops.
     const QList<QWidget *> expected{form->Command4, form->List1,  form->Command5, form->Command1, form->File1,
-                                    form->Text1,    form->Combo1, form->Text2,    form->Dir1};
+                                    form->Text1,    form->Combo1, form->Text2,    form->Label3,   form->Label4,
+                                    form->Label7,   form->Image1, form->Dir1};
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *f = QApplication::focusWidget();

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# tabulino CARTELLA, as a file manager's "Apri con" runs it: the folder tree and the
+# file list start on that folder, wherever the program was started from. A folder
+# that cannot be read is reported in a box titled "Tabulino", then the window opens
+# on the current folder. The lists are read as a screen reader reads them.
+[ -n "${TABULINO_OWN_BUS:-}" ] || TABULINO_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/a11y.sh"
+
+here=$(fixture_folder)
+: >"$here/qui.txt"
+mkdir "$here/Foto d'estate è"
+: >"$here/Foto d'estate è/b.jpg"
+: >"$here/Foto d'estate è/a.jpg"
+mkdir "$here/Foto d'estate è/album"
+
+# One run per row: the argument as given, the open folder's entry in the tree, the files.
+run_with() {
+    local argument=$1 folder_name=$2
+    shift 2
+    start_program "$here" "$TABULINO" "$argument"
+    main=$(wait_window '^Tabulino v1\.0$') || true
+    require "\"tabulino $argument\" shows the window" [ -n "$main" ]
+    require "the program is on the accessibility bus" eventually read_tree
+    check "the file list holds that folder's files" eventually lists_exactly File "$@"
+    check "the folder tree is open on \"$folder_name\"" has_state "list item" "$folder_name" selected
+    click_in "$main" "${close_label[@]}"
+    check_ends_cleanly "\"x\" ends it"
+}
+run_with "$here/Foto d'estate è" "Foto d'estate è" a.jpg b.jpg
+run_with "Foto d'estate è/" "Foto d'estate è" a.jpg b.jpg
+run_with "Foto d'estate è/album" album
+
+# A folder that is not there: the box first, then the window on the current folder.
+start_program "$here" "$TABULINO" "$here/non-esiste"
+box=$(wait_window '^Tabulino$') || true
+require "a box titled \"Tabulino\" says the folder cannot be read" [ -n "$box" ]
+eventually read_tree || true
+says_folder() {
+    why=$(awk -F'\t' '$2 == "label" { print $3 }' "$scratch/tree" | tr '\n' '|')
+    grep -q "non-esiste" <<<"$why"
+}
+check "it names the folder" says_folder
+check "the main window waits for the box" has_no_window '^Tabulino v1\.0$'
+eventually is_active "$box" || true
+xdotool key Return
+main=$(wait_window '^Tabulino v1\.0$') || true
+require "after it the window shows" [ -n "$main" ]
+check "on the current folder" eventually lists_exactly File qui.txt
+click_in "$main" "${close_label[@]}"
+check_ends_cleanly "\"x\" ends it"
+
+finish
