@@ -1,7 +1,11 @@
 #include "ui/app.h"
 
+#include "toolkit/work.h"
+
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 
 int main(int argc, char *argv[])
@@ -18,5 +22,12 @@ int main(int argc, char *argv[])
     auto bus = std::async(std::launch::async, app::connectSessionBus);
     app::configure(application);
     app::start();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A folder read stuck on a share whose server is gone can be neither ended nor
+    // waited for: the program ends without it.
+    if (tk::workThreadsRunning() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

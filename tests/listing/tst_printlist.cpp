@@ -36,7 +36,11 @@ struct Controls
     tk::ListBox list{nullptr};
     tk::DirListBox tree{nullptr};
     BreakingFileList files{nullptr};
-    Controls() { print.Enabled(false); }
+    Controls()
+    {
+        print.Enabled(false);
+        fixture::waitIdle(); // the tree and the file list have read the current folder
+    }
 
     void add() { listing::appendFolderBlock(print, list, tree, files); }
     QStringList lines() const
@@ -169,8 +173,11 @@ void TestPrintList::treeMovedAfterCarryingOver()
     QVERIFY(::chdir(f.path.constData()) == 0);
     Controls c;
     c.tree.open(f / "a");
+    fixture::waitIdle();
     listing::carryFolderOver(c.tree, c.files);
+    fixture::waitIdle();
     c.tree.open(f / "b");
+    fixture::waitIdle();
     c.add();
     // The path is the tree's folder, the names the file list's.
     QCOMPARE(c.lines(), block(tk::nameToText(f / "b"), {"from-a"}));
@@ -211,8 +218,12 @@ void TestPrintList::folderWithoutExecutePermissionLists()
     QVERIFY(::chdir(f.path.constData()) == 0);
     Controls c;
     c.tree.open(f / "target");
+    fixture::waitIdle();
     ::chmod((f / "target").constData(), 0644);
-    fixture::asUser([&] { tk::dispatch([&] { listing::carryFolderOver(c.tree, c.files); }); });
+    fixture::asUser([&] {
+        tk::dispatch([&] { listing::carryFolderOver(c.tree, c.files); });
+        fixture::waitIdle();
+    });
     ::chmod((f / "target").constData(), 0755);
     QVERIFY(messages.isEmpty());
     QCOMPARE(c.files.ListCount(), 1);
@@ -232,13 +243,17 @@ void TestPrintList::folderCannotBeCarriedOver()
     c.add();
     const QStringList before = c.lines();
     c.tree.open(f / "target");
+    fixture::waitIdle();
     if (fault == QLatin1String("removed")) {
         ::unlink((f / "target/inside").constData());
         QVERIFY(::rmdir((f / "target").constData()) == 0);
     } else {
         ::chmod((f / "target").constData(), 0311);
     }
-    fixture::asUser([&] { tk::dispatch([&] { listing::carryFolderOver(c.tree, c.files); }); });
+    fixture::asUser([&] {
+        tk::dispatch([&] { listing::carryFolderOver(c.tree, c.files); });
+        fixture::waitIdle();
+    });
     ::chmod((f / "target").constData(), 0755);
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages[0].contains(reason), qPrintable(messages[0]));

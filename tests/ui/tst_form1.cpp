@@ -65,6 +65,7 @@ private slots:
         folder = std::make_unique<fixture::CurrentFolder>(QList<QByteArray>{"b.txt", "a.txt"});
         form = new Form1;
         form->Form_Load();
+        fixture::waitIdle();
         boxes.shown.clear();
         boxes.answer = tk::vbYes;
         submitted.clear();
