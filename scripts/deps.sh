@@ -10,6 +10,8 @@ run_pkgs=(g++ cmake ninja-build ccache pkg-config
   # Printing: control pictures for control characters left in a printed line.
   fonts-symbola)
 test_pkgs=(cups cups-client poppler-utils paps
+  # A slow or hung share for the tests of folder reads: a FUSE file system of their own.
+  fuse3 libfuse3-dev
   xvfb openbox x11-utils xdotool imagemagick
   libgif-dev libjpeg62-turbo-dev
   desktop-file-utils appstream time)

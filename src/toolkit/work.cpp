@@ -87,7 +87,7 @@ void showBusy(bool on)
 
 // One piece of work no longer counts: once none is left, the pointer is restored and
 // the queued handlers run.
-void settle(detail::Job &job)
+void settle(detail::Job &job, bool contextGoing = false)
 {
     if (!job.counted)
         return;
@@ -97,6 +97,12 @@ void settle(detail::Job &job)
     if (--s.pending > 0)
         return;
     showBusy(false);
+    if (contextGoing) {
+        // The window that goes may still be the context of queued handlers, half
+        // destroyed: they are dropped once it is gone.
+        QMetaObject::invokeMethod(s.receiver, &drain, Qt::QueuedConnection);
+        return;
+    }
     drain();
 }
 
@@ -110,7 +116,7 @@ int pendingWork()
 bool idle()
 {
     const WorkState &s = state();
-    return s.pending == 0 && s.queue.empty();
+    return s.pending == 0 && s.queue.empty() && !s.draining;
 }
 
 int workThreadsRunning()
@@ -140,7 +146,7 @@ std::shared_ptr<Job> beginJob(QObject *context, std::function<void(std::exceptio
     std::weak_ptr<Job> weak = job;
     job->watch = QObject::connect(context, &QObject::destroyed, s.receiver, [weak] {
         if (auto j = weak.lock())
-            settle(*j);
+            settle(*j, true);
     });
     return job;
 }

@@ -28,12 +28,8 @@ struct Entry
 };
 
 const Entry entries[] = {
-    {"/", true},
-    {"/uno.txt", false},
-    {"/due.txt", false},
-    {"/sotto", true},
-    {"/sotto/dentro.txt", false},
-    {"/sotto/altro.txt", false},
+    {"/", true},      {"/uno.txt", false},          {"/due.txt", false},
+    {"/sotto", true}, {"/sotto/dentro.txt", false}, {"/sotto/altro.txt", false},
 };
 
 const Entry *find(const char *path)
