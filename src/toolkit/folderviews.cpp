@@ -266,6 +266,10 @@ void DirListBox::keyPressEvent(QKeyEvent *e)
 
 FileListBox::FileListBox(QWidget *parent) : ListBox(parent), m_folder(currentFolder())
 {
+    // A folder of a million files is laid out a slice at a time between the
+    // window's other events, not in one long stall.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(50000);
     startWork(
         this,
         [start = m_folder] {
