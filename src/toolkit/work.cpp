@@ -163,10 +163,11 @@ void launch(std::function<void()> body)
 
 void deliver(std::shared_ptr<Job> job)
 {
+    job->delivered.store(true, std::memory_order_release);
     QMetaObject::invokeMethod(
         state().receiver,
         [job = std::move(job)] {
-            if (!job->counted)
+            if (!job->delivered.load(std::memory_order_acquire) || !job->counted)
                 return; // its window has gone
             // The work is over, so the pointer is too; but it counts as pending until it
             // is taken in, so a failure box shown here holds the queued handlers back.

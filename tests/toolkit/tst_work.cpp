@@ -67,8 +67,8 @@ void TestWork::queuedInOrderAfterTheWork()
     for (int i = 0; i < works; ++i) {
         gates.push_back(std::make_unique<Gate>());
         tk::startWork(
-            &context, [opened = gates.back()->opened, i] { return opened.wait(), QStringLiteral("work %1").arg(i); },
-            [&](QString &&done) { log << done; });
+            &context, [opened = gates.back()->opened, i] { return opened.wait(), i; },
+            [&](int done) { log << QStringLiteral("work %1").arg(done); });
     }
     QCOMPARE(tk::pendingWork(), works);
     tk::runInOrder(&context, [&] { log << QStringLiteral("first"); });
@@ -78,8 +78,7 @@ void TestWork::queuedInOrderAfterTheWork()
         auto gate = std::make_shared<Gate>();
         gate->let();
         tk::startWork(
-            &context, [gate] { return gate->opened.wait(), QStringLiteral("work of second"); },
-            [&](QString &&done) { log << done; });
+            &context, [gate] { return gate->opened.wait(), 2; }, [&](int) { log << QStringLiteral("work of second"); });
     });
     tk::runInOrder(&context, [&] { log << QStringLiteral("third"); });
     QTest::qWait(20);

@@ -62,6 +62,7 @@ private slots:
         folder = std::make_unique<fixture::CurrentFolder>(QList<QByteArray>{"b.txt", "a.txt"});
         form = new Form1;
         form->Form_Load();
+        fixture::waitIdle();
     }
     void cleanup()
     {
