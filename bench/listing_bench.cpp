@@ -1,5 +1,6 @@
 // Listing speed against `ls -1` on the same folder, in the same run:
-//  - a folder of N files read, sorted and shown in the file list;
+//  - a folder of N files read, sorted and shown in the file list (read off the
+//    window's thread), and the longest stall of the window's event loop meanwhile;
 //  - a block of N names appended to the print list (one handler run);
 //  - the memory the program needs to hold that block.
 #include "benchutil.h"
@@ -9,6 +10,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/dispatch.h"
 #include "toolkit/folderviews.h"
+#include "toolkit/work.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,9 +18,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -55,7 +59,8 @@ int main(int argc, char **argv)
         const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
         ::close(fd);
     }
-    if (::chdir(folder.constData()) != 0)
+    // The window starts in a folder without files; memory is measured from there.
+    if (::chdir(QFile::encodeName(tmp.path()).constData()) != 0)
         return 1;
 
     // Memory of the program with its window and no block yet.
@@ -63,24 +68,54 @@ int main(int argc, char **argv)
     tk::ListBox list(nullptr);
     tk::DirListBox tree(nullptr);
     tk::FileListBox files(nullptr);
+    while (!tk::idle())
+        app.processEvents(QEventLoop::WaitForMoreEvents);
     list.resize(440, 116);
     files.resize(440, 305);
     list.show();
     files.show();
     app.processEvents();
+    // Memory is read with the heap's free pages handed back, so it is what is held.
+    malloc_trim(0);
     const long rssEmpty = bench::statusKiB("VmRSS");
+    files.FileName(QFile::decodeName(folder));
+    while (!tk::idle() || tk::workThreadsRunning() > 0)
+        app.processEvents(QEventLoop::AllEvents, 10);
+    malloc_trim(0);
+    const long rssNames = bench::statusKiB("VmRSS");
 
-    std::vector<double> ls, show, append;
+    // The event loop's longest gap between the ticks of a 2 ms timer while a read runs.
+    QElapsedTimer sinceTick;
+    double longestGap = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+
+    std::vector<double> ls, show, append, stall;
     for (int r = 0; r < runs; ++r) {
         ls.push_back(timeLs(QFile::decodeName(folder)));
 
         QElapsedTimer t;
         t.start();
+        longestGap = 0;
+        sinceTick.start();
+        ticker.start(2);
         files.FileName(QFile::decodeName(folder));
+        while (!tk::idle())
+            app.processEvents(QEventLoop::WaitForMoreEvents);
         files.repaint(); // shown: the visible rows are drawn
         show.push_back(double(t.nsecsElapsed()) / 1e6);
+        app.processEvents();
+        ticker.stop();
+        stall.push_back(longestGap);
 
         list.Clear();
+        tree.open(folder);
+        while (!tk::idle())
+            app.processEvents(QEventLoop::WaitForMoreEvents);
         app.processEvents();
         t.restart();
         tk::dispatch([&] {
@@ -91,6 +126,10 @@ int main(int argc, char **argv)
         append.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     app.processEvents();
+    // Names freed off the window's thread have gone before memory is read.
+    while (tk::workThreadsRunning() > 0)
+        app.processEvents(QEventLoop::AllEvents, 10);
+    malloc_trim(0);
     const long rssBlock = bench::statusKiB("VmRSS");
 
     const double lsMs = bench::median(ls), showMs = bench::median(show), appendMs = bench::median(append);
@@ -98,8 +137,12 @@ int main(int argc, char **argv)
     std::printf("  ls -1                          %8.1f ms\n", lsMs);
     std::printf("  file list read, sorted, shown  %8.1f ms   ratio %.2fx ls -1 (goal <= 2x, aim 1x)\n", showMs,
                 showMs / lsMs);
+    std::printf("  longest stall of the window    %8.1f ms   (worst run; goal <= 50 ms)\n",
+                *std::max_element(stall.begin(), stall.end()));
     std::printf("  append %d-name block           %8.1f ms   (goal < 50 ms)\n", n, appendMs);
-    std::printf("  memory: empty %ld KB, holding the block %ld KB, +%.1f MB (aim < 40 MB)\n", rssEmpty, rssBlock,
+    std::printf("  memory: empty window %ld KB; holding the %d names %ld KB, +%.1f MB (goal <= +150 MB)\n", rssEmpty, n,
+                rssNames, double(rssNames - rssEmpty) / 1024.0);
+    std::printf("          and with the block in the print list too %ld KB, +%.1f MB\n", rssBlock,
                 double(rssBlock - rssEmpty) / 1024.0);
     std::printf("  print list lines: %d\n", list.ListCount());
     return 0;

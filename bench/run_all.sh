@@ -10,6 +10,9 @@ cmake --build "$build" --target listing_bench print_bench >/dev/null
 echo "== listing: 100,000 files against ls -1"
 "$build/bench/listing_bench" 100000 9
 echo
+echo "== listing: 1,000,000 files against ls -1"
+"$build/bench/listing_bench" 1000000 3
+echo
 echo "== printing: 32,767 lines against paps"
 bash "$root/bench/print_bench.sh" "$build"
 if [ -f "$root/bench/startup_bench.sh" ]; then

@@ -10,6 +10,8 @@ run_pkgs=(g++ cmake ninja-build ccache pkg-config
   # Printing: control pictures for control characters left in a printed line.
   fonts-symbola)
 test_pkgs=(cups cups-client poppler-utils paps
+  # A slow or hung share for the tests of folder reads: a FUSE file system of their own.
+  fuse3 libfuse3-dev
   xvfb openbox x11-utils xdotool imagemagick
   # Only the artwork generator (tools/) writes GIF and JPEG itself; the program and the
   # tests read pictures with Qt's own image readers (libqt6gui6, through qt6-base-dev).

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -19,9 +20,9 @@ namespace tk {
 
 namespace {
 
-UCollator *nameCollator()
+// Italian rules, case ignored (accents still count), numbers by value.
+UCollator *sharedCollator()
 {
-    // Italian rules, case ignored (accents still count), numbers by value.
     static UCollator *collator = [] {
         UErrorCode status = U_ZERO_ERROR;
         UCollator *c = ucol_open("it_IT", &status);
@@ -34,11 +35,30 @@ UCollator *nameCollator()
     return collator;
 }
 
+struct CollatorCloser
+{
+    void operator()(UCollator *c) const { ucol_close(c); }
+};
+
+// Folders are read on several threads at once and a collator may serve one thread
+// at a time: each thread sorts with its own copy of the loaded rules.
+UCollator *nameCollator()
+{
+    thread_local std::unique_ptr<UCollator, CollatorCloser> own;
+    if (!own) {
+        UErrorCode status = U_ZERO_ERROR;
+        own.reset(ucol_clone(sharedCollator(), &status));
+        if (U_FAILURE(status))
+            qFatal("cannot copy the collator: %s", u_errorName(status));
+    }
+    return own.get();
+}
+
 } // namespace
 
 void prepareSorting()
 {
-    nameCollator();
+    sharedCollator();
 }
 
 namespace {

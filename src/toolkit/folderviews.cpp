@@ -1,9 +1,10 @@
 #include "toolkit/folderviews.h"
 
-#include "toolkit/dispatch.h"
+#include "toolkit/failure.h"
 #include "toolkit/folders.h"
 #include "toolkit/names.h"
 #include "toolkit/textlistmodel.h"
+#include "toolkit/work.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
@@ -92,6 +93,19 @@ QIcon folderIcon(bool open)
 
 } // namespace
 
+struct FolderRow
+{
+    QString text;
+    int depth;
+    bool open; // the open folder or one of its ancestors
+};
+
+struct TreeRead
+{
+    QByteArray path;
+    std::vector<FolderRow> rows;
+};
+
 class FolderTreeModel : public QAbstractListModel
 {
 public:
@@ -101,12 +115,7 @@ public:
         : QAbstractListModel(parent), m_openIcon(folderIcon(true)), m_closedIcon(folderIcon(false))
     { }
 
-    struct Row
-    {
-        QString text;
-        int depth;
-        bool open; // the open folder or one of its ancestors
-    };
+    using Row = FolderRow;
 
     void set(std::vector<Row> rows)
     {
@@ -139,6 +148,27 @@ private:
     QIcon m_closedIcon;
 };
 
+namespace {
+
+// The tree's rows for an open folder: the root, each folder on the way down, the
+// folder's subfolders. Built off the window's thread.
+TreeRead readTree(const QByteArray &path)
+{
+    const QStringList subfolders = readFolder(path, EntryKind::Folders);
+    const QList<QByteArray> parts = pathParts(path);
+    TreeRead read;
+    read.rows.reserve(size_t(parts.size() + 1 + subfolders.size()));
+    read.rows.push_back({QStringLiteral("/"), 0, true});
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        read.rows.push_back({nameToText(parts[i]), int(i + 1), true});
+    for (const QString &name : subfolders)
+        read.rows.push_back({name, int(parts.size() + 1), false});
+    read.path = joinParts(parts, parts.size());
+    return read;
+}
+
+} // namespace
+
 DirListBox::DirListBox(QWidget *parent) : QListView(parent), m_model(new FolderTreeModel(this))
 {
     setModel(m_model);
@@ -147,22 +177,28 @@ DirListBox::DirListBox(QWidget *parent) : QListView(parent), m_model(new FolderT
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex &index) { dispatch([&] { openRow(index.row()); }); });
+            [this](const QModelIndex &index) { openInOrder(index.row()); });
 
     // Start where the program was started; fall back towards the root if that
     // folder cannot be read, so the tree is always usable.
-    QByteArray start = currentFolder();
-    for (;;) {
-        try {
-            open(start);
-            break;
-        } catch (const Error &) {
-            if (start == "/")
-                break;
-            const qsizetype slash = start.lastIndexOf('/');
-            start = slash <= 0 ? QByteArrayLiteral("/") : start.left(slash);
-        }
-    }
+    startWork(
+        this,
+        [start = currentFolder()]() mutable {
+            for (;;) {
+                try {
+                    return readTree(start);
+                } catch (const Error &) {
+                    if (start == "/")
+                        throw;
+                    const qsizetype slash = start.lastIndexOf('/');
+                    start = slash <= 0 ? QByteArrayLiteral("/") : start.left(slash);
+                }
+            }
+        },
+        [this, number = ++m_reads](TreeRead &&read) {
+            if (number == m_reads)
+                showTree(std::move(read));
+        });
 }
 
 QString DirListBox::Path() const
@@ -177,19 +213,19 @@ int DirListBox::openFolderRow() const
 
 void DirListBox::open(const QByteArray &path)
 {
-    const QStringList subfolders = readFolder(path, EntryKind::Folders);
-    const QList<QByteArray> parts = pathParts(path);
+    startWork(
+        this, [path] { return readTree(path); },
+        [this, number = ++m_reads](TreeRead &&read) {
+            // A read started later is the one that counts.
+            if (number == m_reads)
+                showTree(std::move(read));
+        });
+}
 
-    std::vector<FolderTreeModel::Row> rows;
-    rows.reserve(size_t(parts.size() + 1 + subfolders.size()));
-    rows.push_back({QStringLiteral("/"), 0, true});
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        rows.push_back({nameToText(parts[i]), int(i + 1), true});
-    for (const QString &name : subfolders)
-        rows.push_back({name, int(parts.size() + 1), false});
-
-    m_path = joinParts(parts, parts.size());
-    m_model->set(std::move(rows));
+void DirListBox::showTree(TreeRead &&read)
+{
+    m_path = std::move(read.path);
+    m_model->set(std::move(read.rows));
     const QModelIndex current = m_model->index(openFolderRow());
     // The model was reset, so this always changes the current row, and the view
     // scrolls to it: now if shown, else when it is shown.
@@ -197,46 +233,71 @@ void DirListBox::open(const QByteArray &path)
     emit Change();
 }
 
+QByteArray DirListBox::rowPath(int row) const
+{
+    const QList<QByteArray> parts = pathParts(m_path);
+    if (row <= parts.size())
+        return joinParts(parts, row);
+    return joinParts(parts, parts.size()) + (parts.isEmpty() ? "" : "/") + textToName(m_model->row(row).text);
+}
+
 void DirListBox::openRow(int row)
+{
+    if (row >= 0 && row < m_model->rowCount())
+        open(rowPath(row));
+}
+
+void DirListBox::openInOrder(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const QList<QByteArray> parts = pathParts(m_path);
-    if (row <= parts.size())
-        open(joinParts(parts, row));
-    else
-        open(joinParts(parts, parts.size()) + (parts.isEmpty() ? "" : "/") + textToName(m_model->row(row).text));
+    runInOrder(this, [this, path = rowPath(row)] { open(path); });
 }
 
 void DirListBox::keyPressEvent(QKeyEvent *e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) {
-        const int row = currentIndex().row();
-        dispatch([&] { openRow(row); });
+        openInOrder(currentIndex().row());
         e->accept();
         return;
     }
     QListView::keyPressEvent(e);
 }
 
-FileListBox::FileListBox(QWidget *parent) : ListBox(parent)
+FileListBox::FileListBox(QWidget *parent) : ListBox(parent), m_folder(currentFolder())
 {
-    QByteArray start = currentFolder();
-    try {
-        m_model->reset(readFolder(start, EntryKind::Files));
-    } catch (const Error &) {
-        // An unreadable starting folder shows an empty list; it is not an error yet.
-    }
-    m_folder = start;
+    // A folder of a million files is laid out a slice at a time between the
+    // window's other events, not in one long stall.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(50000);
+    startWork(
+        this,
+        [start = m_folder] {
+            try {
+                return readFolder(start, EntryKind::Files);
+            } catch (const Error &) {
+                // An unreadable starting folder shows an empty list; it is not an error yet.
+                return QStringList();
+            }
+        },
+        [this, number = ++m_reads](QStringList &&files) {
+            if (number == m_reads)
+                m_model->reset(std::move(files));
+        });
 }
 
 void FileListBox::FileName(const QString &path)
 {
-    const QByteArray folder = textToName(path);
-    // Read everything first: a folder that cannot be listed leaves the list as it was.
-    QStringList files = readFolder(folder, EntryKind::Files);
-    m_model->reset(std::move(files));
-    m_folder = folder;
+    // Everything is read first: a folder that cannot be listed leaves the list as it was.
+    startWork(
+        this, [folder = textToName(path)] { return std::pair(folder, readFolder(folder, EntryKind::Files)); },
+        [this, number = ++m_reads](std::pair<QByteArray, QStringList> &&read) {
+            // A read started later is the one that counts.
+            if (number != m_reads)
+                return;
+            m_folder = std::move(read.first);
+            m_model->reset(std::move(read.second));
+        });
 }
 
 QString FileListBox::Path() const

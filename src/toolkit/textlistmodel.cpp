@@ -1,8 +1,10 @@
 #include "toolkit/textlistmodel.h"
 
 #include "toolkit/names.h"
+#include "toolkit/work.h"
 
 #include <QPointer>
+#include <utility>
 #include <vector>
 
 namespace tk {
@@ -69,10 +71,13 @@ void TextListModel::clear()
 void TextListModel::reset(QStringList lines)
 {
     beginResetModel();
-    m_lines = std::move(lines);
+    QStringList old = std::exchange(m_lines, std::move(lines));
     m_lineBreaks.assign(size_t(m_lines.size()), false);
     m_shown = m_lines.size();
     endResetModel();
+    // Freeing a million names takes tens of milliseconds: not on the window's thread.
+    if (old.size() > 10000)
+        detail::launch([old = std::move(old)]() mutable { old = QStringList(); });
 }
 
 UpdateBatch::UpdateBatch()

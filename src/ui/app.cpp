@@ -9,6 +9,7 @@
 #include "toolkit/dispatch.h"
 #include "toolkit/folders.h"
 #include "toolkit/names.h"
+#include "toolkit/work.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -51,7 +52,9 @@ int finish(int code)
     // on a service that does not answer is left behind, like a bus that does not.
     using namespace std::chrono_literals;
     const bool printsEnded = printing::PrintJobs::finishAll(500ms, 1500ms);
-    if (!printsEnded || (sessionBus && !sessionBus->isFinished())) {
+    // A folder read stuck on a share whose server is gone can be neither ended nor
+    // waited for either.
+    if (!printsEnded || tk::workThreadsRunning() > 0 || (sessionBus && !sessionBus->isFinished())) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

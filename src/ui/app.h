@@ -19,7 +19,7 @@ void connectSessionBusAside();
 
 // What main returns: `code`, once the bus connection has ended and the prints
 // still being sent have ended or been cancelled. While one of them is stuck (a bus
-// or a print service that does not answer) the process ends at once with `code`
+// or a print service that does not answer, a folder read on a hung share) the process ends at once with `code`
 // instead of waiting: the program has nothing to save at exit.
 int finish(int code);
 

@@ -17,6 +17,7 @@
 #include "toolkit/fonts.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
+#include "toolkit/work.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -259,10 +260,18 @@ void Form1::connectHandlers()
     auto on = [this](auto *sender, auto signal, void (Form1::*handler)()) {
         connect(sender, signal, this, [this, handler] { tk::dispatch([&] { (this->*handler)(); }); });
     };
-    on(Command1, &tk::CommandButton::Click, &Form1::Command1_Click);
-    on(Command2, &tk::CommandButton::Click, &Form1::Command2_Click);
-    on(Command4, &tk::CommandButton::Click, &Form1::Command4_Click);
-    on(Command5, &tk::CommandButton::Click, &Form1::Command5_Click);
+    // Handlers of the folders and the print list wait for the folder reads pending
+    // when they are asked for, and run in the order asked (toolkit/work.h). The
+    // settings boxes read no folder and the user types into them meanwhile, so their
+    // handlers run at once, as do the window's own labels and the logo.
+    auto inOrder = [this](auto *sender, auto signal, void (Form1::*handler)()) {
+        connect(sender, signal, this,
+                [this, handler] { tk::runInOrder(this, [this, handler] { (this->*handler)(); }); });
+    };
+    inOrder(Command1, &tk::CommandButton::Click, &Form1::Command1_Click);
+    inOrder(Command2, &tk::CommandButton::Click, &Form1::Command2_Click);
+    inOrder(Command4, &tk::CommandButton::Click, &Form1::Command4_Click);
+    inOrder(Command5, &tk::CommandButton::Click, &Form1::Command5_Click);
     on(Combo1, &tk::ComboBox::Click, &Form1::Combo1_Click);
     on(Text1, &tk::TextBox::LostFocus, &Form1::Text1_LostFocus);
     on(Text2, &tk::TextBox::GotFocus, &Form1::Text2_GotFocus);

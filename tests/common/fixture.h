@@ -4,6 +4,7 @@
 // exactly the bytes given (Qt would re-encode them), and message boxes answered
 // in the user's place.
 #include "toolkit/msgbox.h"
+#include "toolkit/work.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -32,6 +33,13 @@ inline void makeFolder(const QByteArray &path, mode_t mode = 0755)
 {
     QVERIFY2(::mkdir(path.constData(), mode) == 0 || errno == EEXIST, path.constData());
     ::chmod(path.constData(), mode);
+}
+
+// Folders are read off the window's thread: waits until every read has been taken
+// in and every handler queued behind them has run.
+inline void waitIdle(int timeoutMs = 20000)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(tk::idle(), timeoutMs);
 }
 
 // A temporary folder others may traverse (tests switch to an unprivileged user).

@@ -167,6 +167,7 @@ void TestControls::treeStartsAtCurrentFolder()
     const fixture::InFolder current(f.path.constData());
     tk::DirListBox tree(nullptr);
     tk::FileListBox files(nullptr);
+    fixture::waitIdle();
     QCOMPARE(tree.Path(), tk::nameToText(f.path));
     QCOMPARE(files.Path(), tree.Path());
     QCOMPARE(files.ListCount(), 1);
@@ -199,8 +200,10 @@ void TestControls::treeShowsOpenFolder()
     tree.resize(200, 120);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    fixture::waitIdle();
     if (openedWhileShown)
         tree.open(deep);
+    fixture::waitIdle();
     QCOMPARE(tree.Path(), tk::nameToText(deep));
     QVERIFY(tree.openFolderRow() > 40);
     const auto inSight = [&] {
@@ -219,11 +222,13 @@ void TestControls::treeClickHighlightsDoubleClickOpens()
     tree.resize(200, 600);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    fixture::waitIdle();
     const int two = tree.openFolderRow() + 2;
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.model()->index(two, 0)).center());
     QCOMPARE(tree.currentIndex().row(), two);
     QCOMPARE(tree.Path(), tk::nameToText(f.path)); // highlighted, not opened
     doubleClickRow(tree, two);
+    fixture::waitIdle();
     QCOMPARE(tree.Path(), tk::nameToText(f / "two"));
     QVERIFY(shownMessages.isEmpty());
 }
@@ -235,14 +240,18 @@ void TestControls::treeEnterOpensAndAncestorsGoUp()
     fixture::makeFolder(f / "sub/deeper");
     const fixture::InFolder current(f.path.constData());
     tk::DirListBox tree(nullptr);
+    fixture::waitIdle();
     tree.setCurrentIndex(tree.model()->index(tree.openFolderRow() + 1, 0));
     QTest::keyClick(&tree, Qt::Key_Return);
+    fixture::waitIdle();
     QCOMPARE(tree.Path(), tk::nameToText(f / "sub"));
     tree.setCurrentIndex(tree.model()->index(tree.openFolderRow() + 1, 0));
     QTest::keyClick(&tree, Qt::Key_Enter);
+    fixture::waitIdle();
     QCOMPARE(tree.Path(), tk::nameToText(f / "sub/deeper"));
     // Opening an ancestor row goes back up to it.
     tree.openRow(tree.openFolderRow() - 2);
+    fixture::waitIdle();
     QCOMPARE(tree.Path(), tk::nameToText(f.path));
 }
 
@@ -251,12 +260,15 @@ void TestControls::treeRoot()
     fixture::Folder f;
     const fixture::InFolder current(f.path.constData());
     tk::DirListBox tree(nullptr);
+    fixture::waitIdle();
     tree.openRow(0);
+    fixture::waitIdle();
     QCOMPARE(tree.Path(), QStringLiteral("/"));
     QCOMPARE(tree.openFolderRow(), 0);
     QVERIFY(treeRows(tree).contains(QStringLiteral("tmp")));
     tk::FileListBox files(nullptr);
     files.FileName(tree.Path());
+    fixture::waitIdle();
     QCOMPARE(files.Path(), QStringLiteral("/"));
 }
 
@@ -269,15 +281,18 @@ void TestControls::treeFolderRemovedAfterShown()
     tree.resize(200, 600);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    fixture::waitIdle();
     const QStringList before = treeRows(tree);
     QVERIFY(::rmdir((f / "doomed").constData()) == 0);
     doubleClickRow(tree, tree.openFolderRow() + 1);
+    fixture::waitIdle();
     QCOMPARE(shownMessages.size(), 1);
     QVERIFY(shownMessages[0].contains(QStringLiteral("non esiste più")));
     QCOMPARE(tree.Path(), tk::nameToText(f.path));
     QCOMPARE(treeRows(tree), before);
     // Still usable.
     doubleClickRow(tree, tree.openFolderRow() + 2);
+    fixture::waitIdle();
     QCOMPARE(tree.Path(), tk::nameToText(f / "kept"));
 }
 
@@ -289,10 +304,13 @@ void TestControls::treeOddFolderNamesOpen()
     fixture::makeFile(f / odd + "/inside");
     const fixture::InFolder current(f.path.constData());
     tk::DirListBox tree(nullptr);
+    fixture::waitIdle();
     tree.openRow(tree.openFolderRow() + 1);
+    fixture::waitIdle();
     QCOMPARE(tk::textToName(tree.Path()), f / odd);
     tk::FileListBox files(nullptr);
     files.FileName(tree.Path());
+    fixture::waitIdle();
     QCOMPARE(files.ListCount(), 1);
     QCOMPARE(files.List(0), QStringLiteral("inside"));
     // QTemporaryDir cannot remove a name that is not UTF-8.
@@ -309,8 +327,10 @@ void TestControls::fileListSwitchesFolder()
     fixture::makeFile(f / "sub/X1");
     const fixture::InFolder current(f.path.constData());
     tk::FileListBox files(nullptr);
+    fixture::waitIdle();
     QCOMPARE(files.ListCount(), 1);
     files.FileName(tk::nameToText(f / "sub"));
+    fixture::waitIdle();
     QCOMPARE(files.ListCount(), 2);
     QCOMPARE(files.List(0), QStringLiteral("X1"));
     QCOMPARE(files.List(1), QStringLiteral("x2"));
@@ -323,7 +343,11 @@ void TestControls::fileListFailureKeepsPreviousEntries()
     f.files({"a", "b"});
     const fixture::InFolder current(f.path.constData());
     tk::FileListBox files(nullptr);
-    QVERIFY_THROWS_EXCEPTION(tk::Error, files.FileName(tk::nameToText(f / "missing")));
+    fixture::waitIdle();
+    files.FileName(tk::nameToText(f / "missing"));
+    fixture::waitIdle();
+    QCOMPARE(shownMessages.size(), 1);
+    QVERIFY2(shownMessages[0].contains(QStringLiteral("non esiste più")), qPrintable(shownMessages[0]));
     QCOMPARE(files.Path(), tk::nameToText(f.path));
     QCOMPARE(files.ListCount(), 2);
     QCOMPARE(files.model()->rowCount(), 2);

@@ -96,6 +96,7 @@ private slots:
         folder = std::make_unique<fixture::CurrentFolder>(QList<QByteArray>{"b.txt", "a.txt"});
         form = new Form1(std::make_unique<Recorder>(&submitted));
         form->Form_Load();
+        fixture::waitIdle();
         boxes.shown.clear();
         boxes.answer = tk::vbYes;
         submitted.clear();
@@ -632,6 +633,7 @@ void TestForm1::failingAppendEnablesPrintFirst()
     form->File1 = breaking;
     QVERIFY(!form->Command2->Enabled());
     QTest::mouseClick(form->Command4, Qt::LeftButton);
+    fixture::waitIdle();
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Lettura interrotta."));
     QVERIFY(form->Command2->Enabled());
@@ -645,8 +647,10 @@ void TestForm1::treeMovedAfterCarryingOver()
     fixture::makeFile(*folder / "b/from-b");
     form->Dir1->open(*folder / "a");
     QTest::mouseClick(form->Command1, Qt::LeftButton);
+    fixture::waitIdle();
     form->Dir1->open(*folder / "b");
     QTest::mouseClick(form->Command4, Qt::LeftButton);
+    fixture::waitIdle();
     // The path is the tree's folder, the names the file list's.
     QCOMPARE(listLines(), block(*folder / "b", {"from-a"}));
 }
@@ -676,7 +680,10 @@ void TestForm1::folderCannotBeCarriedOver()
     } else {
         ::chmod((*folder / "target").constData(), 0311);
     }
-    fixture::asUser([&] { QTest::mouseClick(form->Command1, Qt::LeftButton); });
+    fixture::asUser([&] {
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        fixture::waitIdle();
+    });
     ::chmod((*folder / "target").constData(), 0755);
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY2(boxes.shown[0].prompt.contains(reason), qPrintable(boxes.shown[0].prompt));
@@ -693,7 +700,10 @@ void TestForm1::folderWithoutExecutePermissionLists()
     fixture::makeFile(*folder / "target/inside");
     form->Dir1->open(*folder / "target");
     ::chmod((*folder / "target").constData(), 0644);
-    fixture::asUser([&] { QTest::mouseClick(form->Command1, Qt::LeftButton); });
+    fixture::asUser([&] {
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        fixture::waitIdle();
+    });
     ::chmod((*folder / "target").constData(), 0755);
     QVERIFY(boxes.shown.isEmpty());
     QCOMPARE(form->File1->Items(), QStringList{"inside"});
@@ -714,6 +724,7 @@ void TestForm1::oddNamesAppendedExactly()
     form->Dir1->open(odd.path);
     QTest::mouseClick(form->Command1, Qt::LeftButton);
     QTest::mouseClick(form->Command4, Qt::LeftButton);
+    fixture::waitIdle();
     const QList<tk::ListLine> lines = form->List1->Lines();
     QCOMPARE(lines.size(), 3 + names.size());
     QCOMPARE(lines[2].kind, tk::ListLine::LineBreak);
@@ -732,6 +743,7 @@ void TestForm1::moreNamesThanASixteenBitCount()
         fixture::makeFile(big / ("f" + QByteArray::number(i)));
     form->Dir1->open(big.path);
     QTest::mouseClick(form->Command1, Qt::LeftButton);
+    fixture::waitIdle();
     QCOMPARE(form->File1->ListCount(), 32768);
     QTest::mouseClick(form->Command4, Qt::LeftButton);
     QVERIFY(boxes.shown.isEmpty());
@@ -748,6 +760,7 @@ void TestForm1::printNameHoldingCrLf()
     form->Dir1->open(odd.path);
     QTest::mouseClick(form->Command1, Qt::LeftButton);
     QTest::mouseClick(form->Command4, Qt::LeftButton);
+    fixture::waitIdle();
     form->Text2->Text(QStringLiteral("T"));
     clickPrint();
     QCOMPARE(submitted.size(), 1);

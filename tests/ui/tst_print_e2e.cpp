@@ -66,6 +66,7 @@ private slots:
         backend = service.get();
         form = new Form1(std::move(service));
         form->Form_Load();
+        fixture::waitIdle();
     }
     void cleanup()
     {

@@ -69,7 +69,10 @@ void TestStart::opensFolder()
     fixture::MessageBoxes boxes;
     QPointer<Form1> form;
     // As a user, so that permission bits count.
-    fixture::asUser([&] { form = app::start(folder); });
+    fixture::asUser([&] {
+        form = app::start(folder);
+        fixture::waitIdle();
+    });
     QVERIFY(form);
     const auto close = qScopeGuard([&] { delete form; });
     if (readable) {
