@@ -25,3 +25,14 @@ cmake --build "$asan_build" -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1:exitcode=86
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$asan_build" && ctest --output-on-failure --timeout 900 "$@")
+
+echo "== the tests of the work off the window's thread, built with ThreadSanitizer"
+# Only the program's own threads are checked: Qt is not built with the sanitizer, and
+# tests/tsan.supp names the few reports that come from inside Qt itself.
+tsan_build=${TABULINO_TSAN_BUILD_DIR:-$root/build-tsan}
+cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULINO_TSAN=ON \
+  -DTABULINO_BUILD_BENCH=OFF -DTABULINO_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$tsan_build" -j"$(nproc)" --target tst_work tst_cupsbackend
+# die_after_fork=0: the print test starts helper programs, which exec at once.
+export TSAN_OPTIONS="halt_on_error=1:exitcode=86:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/tests/tsan.supp"
+(cd "$tsan_build" && ctest --output-on-failure --timeout 900 -R '^(tst_work|tst_cupsbackend)$')

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 namespace tk {
@@ -163,11 +164,19 @@ void launch(std::function<void()> body)
 
 void deliver(std::shared_ptr<Job> job)
 {
-    job->delivered.store(true, std::memory_order_release);
+    // The queued call is made and posted under this lock, and taken in only once it
+    // is released: what the work's thread wrote (its result, the call itself) is
+    // seen whole on the window's thread, and Qt's last hold on the call is let go
+    // before the call runs, so the call and its job always end on the window's thread.
+    static std::mutex handOver;
+    std::lock_guard lock(handOver);
     QMetaObject::invokeMethod(
         state().receiver,
         [job = std::move(job)] {
-            if (!job->delivered.load(std::memory_order_acquire) || !job->counted)
+            {
+                std::lock_guard taken(handOver);
+            }
+            if (!job->counted)
                 return; // its window has gone
             // The work is over, so the pointer is too; but it counts as pending until it
             // is taken in, so a failure box shown here holds the queued handlers back.

@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -74,9 +73,6 @@ namespace detail {
 struct Job
 {
     std::exception_ptr failure; // written by the work's thread before delivery
-    // Set by the work's thread once its result is written, read before it is taken
-    // in: the hand-over is visible as such to the thread sanitizer too.
-    std::atomic<bool> delivered{false};
     std::function<void(std::exception_ptr)> finish;
     bool counted = true; // window's thread only
     QMetaObject::Connection watch; // the context's end, which drops the job

@@ -66,9 +66,10 @@ void TestWork::queuedInOrderAfterTheWork()
     std::vector<std::unique_ptr<Gate>> gates;
     for (int i = 0; i < works; ++i) {
         gates.push_back(std::make_unique<Gate>());
+        // The result is made on the work's thread, as a folder's names are.
         tk::startWork(
-            &context, [opened = gates.back()->opened, i] { return opened.wait(), i; },
-            [&](int done) { log << QStringLiteral("work %1").arg(done); });
+            &context, [opened = gates.back()->opened, i] { return opened.wait(), QStringLiteral("work %1").arg(i); },
+            [&](QString &&done) { log << done; });
     }
     QCOMPARE(tk::pendingWork(), works);
     tk::runInOrder(&context, [&] { log << QStringLiteral("first"); });
