@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -94,7 +95,7 @@ int main(int argc, char **argv)
         sinceTick.restart();
     });
 
-    std::vector<double> ls, show, append, stall;
+    std::vector<double> ls, show, laidOut, append, stall;
     for (int r = 0; r < runs; ++r) {
         ls.push_back(timeLs(QFile::decodeName(folder)));
 
@@ -108,7 +109,11 @@ int main(int argc, char **argv)
             app.processEvents(QEventLoop::WaitForMoreEvents);
         files.repaint(); // shown: the visible rows are drawn
         show.push_back(double(t.nsecsElapsed()) / 1e6);
-        app.processEvents();
+        // The rows below the first screens are laid out in slices after that; the
+        // stall counts until the scroll range covers every row.
+        while (files.verticalScrollBar()->maximum() < files.ListCount() - files.height())
+            app.processEvents(QEventLoop::WaitForMoreEvents);
+        laidOut.push_back(double(t.nsecsElapsed()) / 1e6);
         ticker.stop();
         stall.push_back(longestGap);
 
@@ -135,8 +140,10 @@ int main(int argc, char **argv)
     const double lsMs = bench::median(ls), showMs = bench::median(show), appendMs = bench::median(append);
     std::printf("folder of %d files, %d runs, medians\n", n, runs);
     std::printf("  ls -1                          %8.1f ms\n", lsMs);
-    std::printf("  file list read, sorted, shown  %8.1f ms   ratio %.2fx ls -1 (goal <= 2x, aim 1x)\n", showMs,
+    std::printf("  file list read, sorted, shown  %8.1f ms   ratio %.2fx ls -1 (goal <= 1.0x)\n", showMs,
                 showMs / lsMs);
+    std::printf("  ... laid out to its last row   %8.1f ms   ratio %.2fx ls -1\n", bench::median(laidOut),
+                bench::median(laidOut) / lsMs);
     std::printf("  longest stall of the window    %8.1f ms   (worst run; goal <= 50 ms)\n",
                 *std::max_element(stall.begin(), stall.end()));
     std::printf("  append %d-name block           %8.1f ms   (goal < 50 ms)\n", n, appendMs);

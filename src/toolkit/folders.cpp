@@ -93,56 +93,270 @@ QString describeErrno(int err)
     }
 }
 
-void sortNames(QStringList &names)
+namespace {
+
+// Plain ASCII names are sorted without ICU: each character has a rank that orders it
+// as the collation does, and a run of digits is ranked as one number. The ranks are
+// taken from the collator itself, and checked against it once; if any check fails,
+// every name goes through ICU.
+struct AsciiRanks
 {
-    // One contiguous buffer of ICU sort keys, and a small record per name whose first
-    // eight key bytes settle most comparisons without touching the buffer: a folder of
-    // 100,000 names sorts in a few tens of milliseconds.
-    struct Entry
-    {
-        quint64 prefix;
-        quint32 offset;
-        quint32 length;
-        qsizetype index;
-    };
-    const qsizetype n = names.size();
-    std::vector<Entry> entries(size_t(n), Entry{});
-    std::vector<uint8_t> keys(size_t(n) * 24 + 64);
-    size_t used = 0;
-    UCollator *collator = nameCollator();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QString &s = names[i];
-        int32_t length;
-        for (;;) {
-            const int32_t room = int32_t(std::min<size_t>(keys.size() - used, INT32_MAX));
-            length = ucol_getSortKey(collator, reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()),
-                                     keys.data() + used, room);
-            if (length <= room)
-                break;
-            keys.resize(keys.size() * 2 + size_t(length));
+    bool usable = false;
+    uint8_t rank[128] = {}; // 0: the character needs ICU (controls, DEL)
+    uint8_t number = 0; // rank of a run of digits
+};
+
+constexpr int LongestNumber = 200; // digits; a longer run goes through ICU
+
+// The key of a plain ASCII name: the rank of each character; a number is its rank,
+// its count of digits without leading zeros, then those digits. Empty if the name
+// needs ICU. Keys compare as the collation compares the names.
+bool asciiKey(const AsciiRanks &r, const QString &name, std::vector<uint8_t> &out)
+{
+    const char16_t *s = reinterpret_cast<const char16_t *>(name.utf16());
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = s[i];
+        if (c >= 128 || r.rank[c] == 0)
+            return false;
+        if (c < u'0' || c > u'9') {
+            out.push_back(r.rank[c]);
+            ++i;
+            continue;
         }
-        quint64 prefix = 0;
-        for (int32_t b = 0; b < 8; ++b)
-            prefix = (prefix << 8) | (b < length ? keys[used + size_t(b)] : 0);
-        entries[size_t(i)] = Entry{prefix, quint32(used), quint32(length), i};
-        used += size_t(length);
+        qsizetype end = i;
+        while (end < n && s[end] >= u'0' && s[end] <= u'9')
+            ++end;
+        while (i < end - 1 && s[i] == u'0')
+            ++i;
+        if (end - i > LongestNumber)
+            return false;
+        out.push_back(r.number);
+        out.push_back(uint8_t(end - i));
+        for (; i < end; ++i)
+            out.push_back(uint8_t(s[i]));
     }
+    return true;
+}
+
+int collate(UCollator *collator, const QString &a, const QString &b)
+{
+    return ucol_strcoll(collator, reinterpret_cast<const UChar *>(a.utf16()), int32_t(a.size()),
+                        reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size()));
+}
+
+// Ranks from the collator, then every name of one or two printable characters and a
+// set of numbers sorted both ways: the ranks are used only if the orders agree.
+AsciiRanks makeAsciiRanks(UCollator *collator)
+{
+    AsciiRanks r;
+    std::vector<QString> chars;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        if (c < u'1' || c > u'9') // '0' stands for every number
+            chars.push_back(QString(QChar(c)));
+    std::stable_sort(chars.begin(), chars.end(),
+                     [&](const QString &a, const QString &b) { return collate(collator, a, b) < 0; });
+    uint8_t next = 1;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (i > 0 && collate(collator, chars[i - 1], chars[i]) != 0)
+            ++next;
+        r.rank[chars[i][0].unicode()] = next;
+    }
+    r.number = r.rank[u'0'];
+    for (char16_t c = u'0'; c <= u'9'; ++c)
+        r.rank[c] = r.number;
+
+    QStringList probes;
+    for (char16_t a = 0x20; a < 0x7F; ++a) {
+        probes.push_back(QString(QChar(a)));
+        for (char16_t b = 0x20; b < 0x7F; ++b)
+            probes.push_back(QString(QChar(a)) + QChar(b));
+    }
+    for (const char *p : {"0",
+                          "00",
+                          "000",
+                          "007",
+                          "07",
+                          "7",
+                          "70",
+                          "700",
+                          "0700",
+                          "99",
+                          "100",
+                          "1000000000000000000000",
+                          "999999999999999999999",
+                          "a1",
+                          "a01",
+                          "a1b",
+                          "a10",
+                          "a9z",
+                          "a09z",
+                          "a9",
+                          "a 1",
+                          "a-1",
+                          "a.1",
+                          "1.5",
+                          "1.05",
+                          "1,5",
+                          "2x",
+                          "10x",
+                          "x2y3",
+                          "x10y1"})
+        probes.push_back(QString::fromLatin1(p));
+
+    auto byCollator = [&](const QString &a, const QString &b) {
+        const int c = collate(collator, a, b);
+        return c != 0 ? c < 0 : a < b;
+    };
+    std::vector<std::vector<uint8_t>> keys(size_t(probes.size()));
+    for (qsizetype i = 0; i < probes.size(); ++i)
+        if (!asciiKey(r, probes[i], keys[size_t(i)]))
+            return AsciiRanks{};
+    std::vector<qsizetype> byIcu(size_t(probes.size())), byRank(size_t(probes.size()));
+    for (qsizetype i = 0; i < probes.size(); ++i)
+        byIcu[size_t(i)] = byRank[size_t(i)] = i;
+    std::sort(byIcu.begin(), byIcu.end(), [&](qsizetype a, qsizetype b) { return byCollator(probes[a], probes[b]); });
+    std::sort(byRank.begin(), byRank.end(), [&](qsizetype a, qsizetype b) {
+        const auto &ka = keys[size_t(a)], &kb = keys[size_t(b)];
+        return ka != kb ? ka < kb : probes[a] < probes[b];
+    });
+    r.usable = byIcu == byRank;
+    return r;
+}
+
+const AsciiRanks &asciiRanks()
+{
+    static const AsciiRanks ranks = makeAsciiRanks(nameCollator());
+    return ranks;
+}
+
+// A name's sort key in a shared buffer; its first sixteen bytes, kept in the record,
+// settle most comparisons without touching the buffer.
+struct Entry
+{
+    quint64 high;
+    quint64 low;
+    quint32 offset;
+    quint32 length;
+    qsizetype index;
+};
+
+void setPrefix(Entry &e, const uint8_t *key)
+{
+    quint64 high = 0, low = 0;
+    for (quint32 b = 0; b < 8; ++b)
+        high = (high << 8) | (b < e.length ? key[b] : 0);
+    for (quint32 b = 8; b < 16; ++b)
+        low = (low << 8) | (b < e.length ? key[b] : 0);
+    e.high = high;
+    e.low = low;
+}
+
+void sortEntries(std::vector<Entry> &entries, const std::vector<uint8_t> &keys, const QStringList &names)
+{
     const uint8_t *base = keys.data();
     std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        const int c = std::memcmp(base + a.offset, base + b.offset, std::min(a.length, b.length));
-        if (c != 0)
-            return c < 0;
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        const quint32 common = std::min(a.length, b.length);
+        if (common > 16) {
+            const int c = std::memcmp(base + a.offset + 16, base + b.offset + 16, common - 16);
+            if (c != 0)
+                return c < 0;
+        }
         if (a.length != b.length)
             return a.length < b.length;
         // Equal for a person ("README" and "readme"): a fixed order all the same.
         return names[a.index] < names[b.index];
     });
+}
+
+// The first position from `from` on where `before` no longer holds, `before` being
+// true up to some position and false after it: a step that doubles, then halving.
+template<class Before> size_t gallop(size_t from, size_t end, Before before)
+{
+    size_t low = from, step = 1, high = from;
+    while (high < end && before(high)) {
+        low = high + 1;
+        high = from + step;
+        step *= 2;
+    }
+    high = std::min(high, end);
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (before(mid))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+} // namespace
+
+void sortNames(QStringList &names)
+{
+    // Plain ASCII names by their ranks, the others by ICU sort keys, each kind sorted
+    // on its own, then the two merged: in a folder the kinds mostly come in long runs,
+    // so the merge asks the collator little.
+    const qsizetype n = names.size();
+    const AsciiRanks &ranks = asciiRanks();
+    UCollator *collator = nameCollator();
+    std::vector<Entry> plain, other;
+    std::vector<uint8_t> plainKeys, otherKeys;
+    plainKeys.reserve(size_t(n) * 20 + 64);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString &s = names[i];
+        const size_t at = plainKeys.size();
+        if (ranks.usable && asciiKey(ranks, s, plainKeys)) {
+            plain.push_back(Entry{0, 0, quint32(at), quint32(plainKeys.size() - at), i});
+            continue;
+        }
+        plainKeys.resize(at);
+        const size_t used = otherKeys.size();
+        otherKeys.resize(used + 64);
+        int32_t length;
+        for (;;) {
+            const int32_t room = int32_t(std::min<size_t>(otherKeys.size() - used, INT32_MAX));
+            length = ucol_getSortKey(collator, reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()),
+                                     otherKeys.data() + used, room);
+            if (length <= room)
+                break;
+            otherKeys.resize(used + size_t(length));
+        }
+        otherKeys.resize(used + size_t(length));
+        other.push_back(Entry{0, 0, quint32(used), quint32(length), i});
+    }
+    for (Entry &e : plain)
+        setPrefix(e, plainKeys.data() + e.offset);
+    for (Entry &e : other)
+        setPrefix(e, otherKeys.data() + e.offset);
+    sortEntries(plain, plainKeys, names);
+    sortEntries(other, otherKeys, names);
+
+    auto plainFirst = [&](const Entry &a, const Entry &b) {
+        const int c = collate(collator, names[a.index], names[b.index]);
+        return c != 0 ? c < 0 : names[a.index] < names[b.index];
+    };
     QStringList sorted;
     sorted.reserve(n);
-    for (const Entry &e : entries)
-        sorted.push_back(std::move(names[e.index]));
+    size_t i = 0, j = 0;
+    while (i < plain.size() && j < other.size()) {
+        const size_t k = gallop(i, plain.size(), [&](size_t x) { return plainFirst(plain[x], other[j]); });
+        for (; i < k; ++i)
+            sorted.push_back(std::move(names[plain[i].index]));
+        if (i == plain.size())
+            break;
+        const size_t m = gallop(j, other.size(), [&](size_t y) { return !plainFirst(plain[i], other[y]); });
+        for (; j < m; ++j)
+            sorted.push_back(std::move(names[other[j].index]));
+    }
+    for (; i < plain.size(); ++i)
+        sorted.push_back(std::move(names[plain[i].index]));
+    for (; j < other.size(); ++j)
+        sorted.push_back(std::move(names[other[j].index]));
     names = std::move(sorted);
 }
 
@@ -177,7 +391,7 @@ QStringList readFolder(const QByteArray &folder, EntryKind kind)
             isDir = false;
         }
         if (isDir == (kind == EntryKind::Folders))
-            names.push_back(nameToText(QByteArray(n)));
+            names.push_back(nameToText(QByteArrayView(n, qsizetype(std::strlen(n)))));
         errno = 0;
     }
     if (errno != 0)

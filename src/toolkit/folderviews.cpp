@@ -269,7 +269,7 @@ FileListBox::FileListBox(QWidget *parent) : ListBox(parent), m_folder(currentFol
     // A folder of a million files is laid out a slice at a time between the
     // window's other events, not in one long stall.
     setLayoutMode(QListView::Batched);
-    setBatchSize(50000);
+    setBatchSize(20000);
     startWork(
         this,
         [start = m_folder] {

@@ -20,7 +20,7 @@ struct Sequence
     int length = 0;
 };
 
-Sequence sequenceAt(const QByteArray &name, qsizetype at)
+Sequence sequenceAt(QByteArrayView name, qsizetype at)
 {
     const auto *bytes = reinterpret_cast<const uint8_t *>(name.constData() + at);
     const int32_t available = int32_t(std::min<qsizetype>(name.size() - at, 4));
@@ -37,8 +37,16 @@ bool isHex(QChar c)
 
 } // namespace
 
-QString nameToText(const QByteArray &name)
+QString nameToText(QByteArrayView name)
 {
+    // Plain ASCII, the usual case in big folders, needs no decoder.
+    const char *bytes = name.data();
+    qsizetype i = 0;
+    while (i < name.size() && uchar(bytes[i]) < 0x80)
+        ++i;
+    if (i == name.size())
+        return QString::fromLatin1(bytes, name.size());
+
     // Most names are valid UTF-8 without U+FFFD: decoded as they are, a leading BOM kept.
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace tk {
@@ -10,7 +11,7 @@ namespace tk {
 // is; a byte that is not part of valid UTF-8 becomes U+FFFD followed by its two hex
 // digits ("caf\xE9" -> "caf�E9"); a U+FFFD already in a name is doubled so the two
 // can never be confused.
-QString nameToText(const QByteArray &name);
+QString nameToText(QByteArrayView name);
 QByteArray textToName(const QString &text);
 
 // How a line is drawn on screen or paper: control characters become their visible

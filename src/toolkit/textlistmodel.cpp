@@ -4,6 +4,10 @@
 #include "toolkit/work.h"
 
 #include <QPointer>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -76,8 +80,12 @@ void TextListModel::reset(QStringList lines)
     m_shown = m_lines.size();
     endResetModel();
     // Freeing a million names takes tens of milliseconds: not on the window's thread.
+    // At the lowest priority, so the window's thread keeps its core meanwhile.
     if (old.size() > 10000)
-        detail::launch([old = std::move(old)]() mutable { old = QStringList(); });
+        detail::launch([old = std::move(old)]() mutable {
+            setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+            old = QStringList();
+        });
 }
 
 UpdateBatch::UpdateBatch()

@@ -4,7 +4,11 @@
 #include "toolkit/folders.h"
 #include "toolkit/names.h"
 
+#include <QCollator>
 #include <QTest>
+
+#include <algorithm>
+#include <random>
 #include <unistd.h>
 
 using tk::EntryKind;
@@ -15,6 +19,8 @@ class TestFolders : public QObject
 private slots:
     void order_data();
     void order();
+    void plainNamesInTheCollatorsOrder_data();
+    void plainNamesInTheCollatorsOrder();
     void filesAndFoldersApart();
     void oddNamesKeptExactly();
     void emptyAndFolderOnly();
@@ -44,6 +50,75 @@ void TestFolders::order()
     QFETCH(QStringList, expected);
     tk::sortNames(shuffled);
     QCOMPARE(shuffled, expected);
+}
+
+// Names sorted with the collation rules asked of ICU through Qt, a route of its own:
+// Italian, case ignored, numbers by value, equal names by their text.
+static QStringList collatorOrder(QStringList names)
+{
+    QCollator collator{QLocale(QLocale::Italian, QLocale::Italy)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
+        const int c = collator.compare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+void TestFolders::plainNamesInTheCollatorsOrder_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("case") << QStringList{"abc", "ABC", "Abd", "abD", "aBc", "ab", "AB", "a", "B", "b", "Z", "z"};
+    QTest::newRow("numbers") << QStringList{"foto2",
+                                            "foto10",
+                                            "foto1",
+                                            "foto02",
+                                            "foto010",
+                                            "foto0",
+                                            "foto00",
+                                            "foto",
+                                            "foto9a",
+                                            "foto9",
+                                            "foto09b",
+                                            "foto99999999999999999999",
+                                            "foto100000000000000000000",
+                                            "2",
+                                            "10",
+                                            "1",
+                                            "01",
+                                            "001",
+                                            "0"};
+    QTest::newRow("numbers and text") << QStringList{"a1b2", "a1b10", "a10b1",   "a2b1",   "a1 b", "a1-b",
+                                                     "a1.5", "a1.05", "a1,5",    "a1_5",   "1a",   "1 a",
+                                                     "1-a",  "1.a",   "v1.2.10", "v1.10.2"};
+    QTest::newRow("punctuation") << QStringList{"a_b", "a-b",  "a b",  "a.b", "a,b", "a;b", "a:b", "a!b", "a?b",
+                                                "a'b", "a\"b", "a(b",  "a)b", "a[b", "a]b", "a{b", "a}b", "a@b",
+                                                "a*b", "a/b",  "a\\b", "a&b", "a#b", "a%b", "a`b", "a^b", "a+b",
+                                                "a<b", "a=b",  "a>b",  "a|b", "a~b", "a$b", "ab",  "a",   "a~"};
+    QTest::newRow("leading dots and blanks")
+        << QStringList{".profile", "..hidden", "._x", "profile", " profile", "_profile", "-profile", "~profile",
+                       ".Profile", ".1",       ".10", ".2",      "...",      "readme",   "README",   ".readme"};
+    QTest::newRow("with accents and controls") << QStringList{
+        "era",      "èra",       "Era",      "erba", "ERA2", "era10", "era\tb", "era\x01", "perché", "perche",
+        "Perché 3", "Perché 20", "perche 3", "zzz",  "Zeta", "ß",     "ss",     "\u00e0",  "a",      "b"};
+    // Every name of one or two printable characters.
+    QStringList pairs;
+    for (char16_t a = 0x20; a < 0x7F; ++a) {
+        pairs.push_back(QString(QChar(a)));
+        for (char16_t b = 0x20; b < 0x7F; b += 3)
+            pairs.push_back(QString(QChar(a)) + QChar(b));
+    }
+    QTest::newRow("short names") << pairs;
+}
+
+void TestFolders::plainNamesInTheCollatorsOrder()
+{
+    QFETCH(QStringList, names);
+    QStringList shuffled = names;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    tk::sortNames(shuffled);
+    QCOMPARE(shuffled, collatorOrder(names));
 }
 
 void TestFolders::filesAndFoldersApart()
