@@ -36,6 +36,7 @@ struct WorkState
     QTimer *busyTimer = nullptr;
     bool busyShown = false;
     int pending = 0;
+    int holds = 0; // BusyPointerHold objects alive
     bool draining = false;
     std::deque<Queued> queue;
 };
@@ -50,7 +51,7 @@ WorkState &state()
         s.busyTimer->setInterval(BusyPointerDelayMs);
         QObject::connect(s.busyTimer, &QTimer::timeout, s.receiver, [] {
             WorkState &st = state();
-            if (st.pending > 0 && !st.busyShown) {
+            if ((st.pending > 0 || st.holds > 0) && !st.busyShown) {
                 QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
                 st.busyShown = true;
             }
@@ -79,6 +80,8 @@ void showBusy(bool on)
     WorkState &s = state();
     if (on)
         return s.busyTimer->start();
+    if (s.holds > 0)
+        return;
     s.busyTimer->stop();
     if (s.busyShown) {
         s.busyShown = false;
@@ -108,6 +111,20 @@ void settle(detail::Job &job, bool contextGoing = false)
 }
 
 } // namespace
+
+BusyPointerHold::BusyPointerHold()
+{
+    WorkState &s = state();
+    if (s.holds++ == 0 && !s.busyShown && !s.busyTimer->isActive())
+        showBusy(true);
+}
+
+BusyPointerHold::~BusyPointerHold()
+{
+    WorkState &s = state();
+    if (--s.holds == 0 && s.pending == 0)
+        showBusy(false);
+}
 
 int pendingWork()
 {

@@ -21,6 +21,18 @@ namespace tk {
 // for them once no work is pending: each sees the results of the work started before
 // it, as if every read had been instant.
 
+// The busy pointer for work the handlers need not wait for (a print being sent):
+// shown after the same delay while a hold lives, as for pending work. Window's
+// thread only.
+class BusyPointerHold
+{
+public:
+    BusyPointerHold();
+    ~BusyPointerHold();
+    BusyPointerHold(const BusyPointerHold &) = delete;
+    BusyPointerHold &operator=(const BusyPointerHold &) = delete;
+};
+
 // Started work whose result has not been taken in yet. Window's thread only.
 int pendingWork();
 // No pending work and no queued handler. Window's thread only.

@@ -19,7 +19,6 @@
 #include "toolkit/screen.h"
 #include "toolkit/work.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QShortcut>
 
@@ -68,11 +67,6 @@ Form1::Form1(std::unique_ptr<printing::PrintService> printService, QWidget *pare
       m_printJobs(std::make_unique<printing::PrintJobs>(printService ? std::move(printService)
                                                                      : std::make_unique<printing::NoPrintService>()))
 {
-    // The busy pointer only for work a user would notice waiting for.
-    m_busyDelay = new QTimer(this);
-    m_busyDelay->setSingleShot(true);
-    m_busyDelay->setInterval(300);
-    connect(m_busyDelay, &QTimer::timeout, this, [this] { showBusy(true); });
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Tabulino v1.0"));
     setWindowIcon(pictures::programIcon());
@@ -81,21 +75,7 @@ Form1::Form1(std::unique_ptr<printing::PrintService> printService, QWidget *pare
     connectHandlers();
 }
 
-Form1::~Form1()
-{
-    showBusy(false);
-}
-
-void Form1::showBusy(bool busy)
-{
-    if (busy == m_showsBusy)
-        return;
-    m_showsBusy = busy;
-    if (busy)
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    else
-        QGuiApplication::restoreOverrideCursor();
-}
+Form1::~Form1() = default;
 
 void Form1::buildLayout()
 {
@@ -356,13 +336,12 @@ void Form1::Command2_Click()
         = printing::makeDocument({Combo1->Text(), Text1->Text(), Text2->Text()}, List1->Lines());
     // Sent off the window's thread: the window keeps answering while the service works.
     m_printJobs->start(std::move(doc), [this](const QString &failure) { printEnded(failure); });
-    m_busyDelay->start();
+    m_printBusy.emplace();
 }
 
 void Form1::printEnded(const QString &failure)
 {
-    m_busyDelay->stop();
-    showBusy(false);
+    m_printBusy.reset();
     if (!failure.isEmpty())
         tk::showFailure(failure);
 }

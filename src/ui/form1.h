@@ -5,11 +5,12 @@
 #include "printing/printjobs.h"
 #include "printing/printservice.h"
 #include "toolkit/form.h"
+#include "toolkit/work.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace tk {
 class ComboBox;
@@ -93,10 +94,8 @@ private:
     void connectHandlers();
 
     void printEnded(const QString &failure);
-    void showBusy(bool busy);
 
     QPointer<Form2> m_about;
     std::unique_ptr<printing::PrintJobs> m_printJobs;
-    QTimer *m_busyDelay = nullptr;
-    bool m_showsBusy = false;
+    std::optional<tk::BusyPointerHold> m_printBusy; // while a print is being sent
 };

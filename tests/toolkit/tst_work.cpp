@@ -9,6 +9,8 @@
 #include <QCursor>
 #include <QTest>
 
+#include <optional>
+
 #include <future>
 #include <memory>
 
@@ -39,6 +41,7 @@ private slots:
     void failureShownBeforeTheQueue();
     void goneContextDropsResultAndQueue();
     void busyPointerWhileWorkLasts();
+    void busyPointerHeldBeyondTheWork();
     void stuckThreadIsLeftBehind();
 };
 
@@ -151,6 +154,35 @@ void TestWork::busyPointerWhileWorkLasts()
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
     gate.let();
     fixture::waitIdle();
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+// A print being sent holds the pointer without holding the queued handlers back;
+// work that ends meanwhile does not take the pointer away from it.
+void TestWork::busyPointerHeldBeyondTheWork()
+{
+    std::optional<tk::BusyPointerHold> print;
+    print.emplace();
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QTRY_VERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+    QObject context;
+    Gate gate;
+    tk::startWork(
+        &context, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+    bool ran = false;
+    tk::runInOrder(&context, [&] { ran = true; });
+    gate.let();
+    fixture::waitIdle();
+    QVERIFY(ran);
+    QVERIFY(QGuiApplication::overrideCursor());
+
+    print.reset();
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // Nothing left over: exactly one pointer had been set.
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    QGuiApplication::restoreOverrideCursor();
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
