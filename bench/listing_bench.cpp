@@ -146,7 +146,9 @@ int main(int argc, char **argv)
                 bench::median(laidOut) / lsMs);
     std::printf("  longest stall of the window    %8.1f ms   (worst run; goal <= 50 ms)\n",
                 *std::max_element(stall.begin(), stall.end()));
-    std::printf("  append %d-name block           %8.1f ms   (goal < 50 ms)\n", n, appendMs);
+    // The goal stands for folders up to 100,000 names; beyond, the figure is shown as it is.
+    std::printf("  append %d-name block           %8.1f ms   %s\n", n, appendMs,
+                n <= 100000 ? "(goal < 50 ms)" : "(no goal at this size)");
     std::printf("  memory: empty window %ld KB; holding the %d names %ld KB, +%.1f MB (goal <= +150 MB)\n", rssEmpty, n,
                 rssNames, double(rssNames - rssEmpty) / 1024.0);
     std::printf("          and with the block in the print list too %ld KB, +%.1f MB\n", rssBlock,
