@@ -54,14 +54,18 @@ about_is_gone() { has_no_window '^\?$'; }
 # user would click the main window, the test activates it (its focused control stays).
 main_is_active() { is_active "$main"; }
 back_to_main() { xdotool windowactivate "$main" 2>/dev/null || true; eventually main_is_active; }
+# Escape in the about window that has just opened closes it; the main window is active again.
+escape_closes_about() {
+    about=$(windows_named '^\?$' | head -n 1)
+    [ -z "$about" ] || eventually is_active "$about" || true
+    xdotool key Escape
+    check "Escape closes it" eventually about_is_gone
+    require "the main window has the focus again" back_to_main
+}
 
 xdotool key F1
 check "F1 opens the about window" eventually about_is_shown
-about=$(windows_named '^\?$' | head -n 1)
-[ -z "$about" ] || eventually is_active "$about" || true
-xdotool key Escape
-check "Escape closes it" eventually about_is_gone
-require "the main window has the focus again" back_to_main
+escape_closes_about
 
 # The glyph "x" as it looks without and with the focus: a visible mark, nothing else moved.
 glyph_crop() {
@@ -101,11 +105,7 @@ require "the main window has the focus again" back_to_main
 # A screen reader's own press reaches the about window too.
 atspi press "$app_pid" "Informazioni su Tabulino" 2>>"$app_log" || true
 check "the press action of \"Informazioni su Tabulino\" opens the about window" eventually about_is_shown
-about=$(windows_named '^\?$' | head -n 1)
-[ -z "$about" ] || eventually is_active "$about" || true
-xdotool key Escape
-check "Escape closes it" eventually about_is_gone
-require "the main window has the focus again" back_to_main
+escape_closes_about
 
 # Back to "Riduci a icona": it minimises; restored, Shift+Tab reaches "Chiudi", and Return ends the program.
 xdotool key --delay 50 shift+Tab shift+Tab
