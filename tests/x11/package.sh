@@ -74,6 +74,12 @@ files=$(dpkg -L tabulino)
 brought_in=$(comm -13 <(echo "$before") <(installed_packages) | grep -vx tabulino || true)
 why="also installed: $brought_in"
 check "and nothing but it" [ -z "$brought_in" ]
+# zcat, not man -w: man-db may be missing, and this also checks the compression.
+has_manual() {
+    why="$(ls -l /usr/share/man/man1/tabulino.1.gz 2>&1)"
+    zcat /usr/share/man/man1/tabulino.1.gz 2>/dev/null | grep -q '^\.TH TABULINO 1 '
+}
+check "its manual page is installed (man tabulino)" has_manual
 
 # Places of the controls in the main window, in pixels (the layout's twips / 15).
 add_to_list=(100 384)
