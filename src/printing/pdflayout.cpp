@@ -13,10 +13,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace printing {
 
@@ -50,6 +53,7 @@ struct LineGrid
     qreal lineSpacing = 0;
     int perPage = 0;
     QSizeF area; // the page inside the margins, in device units
+    qreal indent = 0; // where a continuation row starts, in device units
 };
 
 LineGrid lineGrid(const QPageLayout &layout, const QFont &font, const QPaintDevice *device)
@@ -63,7 +67,36 @@ LineGrid lineGrid(const QPageLayout &layout, const QFont &font, const QPaintDevi
     grid.perPage = int(std::floor((grid.area.height() + metrics.leading()) / grid.lineSpacing + 1e-9));
     if (grid.perPage < 1)
         tooLarge(font.pointSizeF());
+    // Every name starts at the margin; its continuation rows start 2 em in, where a
+    // name would start only after six spaces or more of its own, so a continuation
+    // is not read as a name. At most a quarter of the width: big sizes keep room for text.
+    const qreal em = font.pointSizeF() * PdfLayout::Resolution / 72.0;
+    grid.indent = std::round(std::min(2 * em, grid.area.width() / 4));
     return grid;
+}
+
+// One printed row of a line: the characters [from, to) starting `indent` in.
+struct Piece
+{
+    qsizetype from = 0;
+    qsizetype to = 0;
+    qreal indent = 0;
+};
+
+// Where a row may preferably end: after a space or a path or name separator.
+bool isBreakAfter(QChar c)
+{
+    switch (c.unicode()) {
+    case u' ':
+    case u'/':
+    case u'\\':
+    case u'-':
+    case u'_':
+    case u'.':
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Draws lines on the painter's pages. Lines made only of characters that the
@@ -71,6 +104,10 @@ LineGrid lineGrid(const QPageLayout &layout, const QFont &font, const QPaintDevi
 // advances from a table built once and are drawn a page at a time: shaping each
 // of 32767 lines costs as much again as writing the whole PDF. Anything else
 // goes through QTextLayout for shaping and fallback fonts.
+//
+// A line wider than the page goes on over as many rows as it needs (split): no
+// character is ever dropped, and no glyph crosses the right margin unless one
+// glyph alone is wider than the whole row.
 class Typesetter
 {
 public:
@@ -89,14 +126,54 @@ public:
                 m_glyphs[c] = 0;
     }
 
-    void addLine(const QString &text, int row)
+    // The rows text prints on, in order; an empty text takes one empty row. Valid
+    // until the next call.
+    const QList<Piece> &split(const QString &text)
     {
-        const qreal top = row * m_grid.lineSpacing;
-        if (!addPlain(text, top + m_grid.ascent))
-            addShaped(text, top);
+        m_pieces.clear();
+        m_plain = isPlain(text);
+        m_boundaries.clear();
+        const qsizetype n = text.size();
+        const qreal width = m_grid.area.width();
+        if (n == 0) {
+            m_pieces.append(Piece{});
+            return m_pieces;
+        }
+        qsizetype from = 0;
+        qreal indent = 0;
+        do {
+            qsizetype to = fittingEnd(text, from, width - indent);
+            if (to == from && indent > 0) {
+                // Not one character fits after the indent: this row starts at the margin.
+                indent = 0;
+                to = fittingEnd(text, from, width);
+            }
+            if (to == from)
+                to = nextBoundary(text, from); // one glyph wider than a row: printed past the margin
+            if (to < n)
+                to = preferredEnd(text, from, to);
+            // Spaces have no ink: those just past the margin stay on this row rather
+            // than start the next one, where they would read as a deeper indent.
+            while (to < n && text[to] == u' ' && isBoundary(text, to + 1))
+                ++to;
+            m_pieces.append(Piece{from, to, indent});
+            from = to;
+            indent = m_grid.indent;
+        } while (from < n);
+        return m_pieces;
     }
 
-    // Draws what addLine collected; call before a page ends.
+    // Draws piece of text (from the last split) on the given row of the page.
+    void addPiece(const QString &text, const Piece &piece, int row)
+    {
+        const qreal top = row * m_grid.lineSpacing;
+        if (m_plain)
+            addPlain(QStringView(text).sliced(piece.from, piece.to - piece.from), piece.indent, top + m_grid.ascent);
+        else
+            addShaped(text.sliced(piece.from, piece.to - piece.from), piece.indent, top);
+    }
+
+    // Draws what addPiece collected; call before a page ends.
     void flush()
     {
         if (m_pendingGlyphs.isEmpty())
@@ -113,59 +190,140 @@ public:
 private:
     static constexpr char16_t TableSize = 0x250; // up to the end of Latin Extended-B
 
-    bool addPlain(const QString &text, qreal baseline)
+    bool isPlain(const QString &text) const
     {
         for (QChar c : text)
             if (c.unicode() >= TableSize || m_glyphs[c.unicode()] == 0)
                 return false;
-        const qreal right = m_grid.area.width();
-        qreal x = 0;
-        for (QChar c : text) {
-            const qreal next = x + m_advances[c.unicode()].x();
-            if (next > right)
-                break;
-            m_pendingGlyphs.append(m_glyphs[c.unicode()]);
-            // Whole device units (1/1200 inch) keep the page's content short.
-            m_pendingPositions.append(QPointF(std::round(x), baseline));
-            x = next;
-        }
         return true;
     }
 
-    void addShaped(const QString &text, qreal top)
+    // Grapheme cluster boundaries of a shaped line, found once it needs more than a row.
+    const std::vector<qsizetype> &boundaries(const QString &text)
     {
-        flush(); // keeps the text in line order for readers that copy it
-        QTextLayout layout(text, m_font, m_painter.device());
+        if (m_boundaries.empty()) {
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+            for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary())
+                m_boundaries.push_back(at);
+        }
+        return m_boundaries;
+    }
+
+    // Plain lines hold no combining marks or surrogates: every position is a boundary.
+    bool isBoundary(const QString &text, qsizetype at)
+    {
+        if (m_plain || at >= text.size())
+            return true;
+        const std::vector<qsizetype> &b = boundaries(text);
+        return std::binary_search(b.begin(), b.end(), at);
+    }
+
+    qsizetype nextBoundary(const QString &text, qsizetype at)
+    {
+        if (m_plain)
+            return at + 1;
+        const std::vector<qsizetype> &b = boundaries(text);
+        return *std::upper_bound(b.begin(), b.end(), at);
+    }
+
+    // The furthest end such that text[from, end) fits in `room`; from if nothing does.
+    qsizetype fittingEnd(const QString &text, qsizetype from, qreal room)
+    {
+        if (m_plain) {
+            qreal x = 0;
+            qsizetype at = from;
+            for (; at < text.size(); ++at) {
+                x += m_advances[text[at].unicode()].x();
+                if (x > room)
+                    break;
+            }
+            return at;
+        }
+        if (fitsShaped(text.sliced(from), room))
+            return text.size();
+        // Shaped widths are not sums of characters: search the boundaries.
+        const std::vector<qsizetype> &b = boundaries(text);
+        auto low = std::upper_bound(b.begin(), b.end(), from) - b.begin(); // first candidate end
+        auto high = qsizetype(b.size()) - 1; // text.size(), known not to fit
+        qsizetype best = from;
+        while (low < high) {
+            const auto mid = (low + high) / 2;
+            if (fitsShaped(text.sliced(from, b[mid] - from), room)) {
+                best = b[mid];
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        return best;
+    }
+
+    // A row that must break ends after a space or separator in its last third, if
+    // it has one, so that names and folders are cut where a reader expects it.
+    qsizetype preferredEnd(const QString &text, qsizetype from, qsizetype to)
+    {
+        const qsizetype shortest = from + (2 * (to - from) + 2) / 3;
+        for (qsizetype end = to; end > from && end >= shortest; --end)
+            if (isBreakAfter(text[end - 1]) && isBoundary(text, end))
+                return end;
+        return to;
+    }
+
+    void addPlain(QStringView text, qreal indent, qreal baseline)
+    {
+        qreal x = indent;
+        for (QChar c : text) {
+            m_pendingGlyphs.append(m_glyphs[c.unicode()]);
+            // Whole device units (1/1200 inch) keep the page's content short.
+            m_pendingPositions.append(QPointF(std::round(x), baseline));
+            x += m_advances[c.unicode()].x();
+        }
+    }
+
+    static void layOut(QTextLayout &layout)
+    {
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         layout.setTextOption(option);
         layout.beginLayout();
-        QTextLine line = layout.createLine();
+        layout.createLine();
         layout.endLayout();
+    }
+
+    // Whether every glyph of text, laid out alone, ends within room.
+    bool fitsShaped(const QString &text, qreal room) const
+    {
+        QTextLayout layout(text, m_font, m_painter.device());
+        layOut(layout);
+        const QTextLine line = layout.lineAt(0);
         if (!line.isValid())
-            return;
-        // A fallback font may be taller: keep the baseline where the document font has it.
-        const QPointF origin(0, top + m_grid.ascent - line.ascent());
-        const qreal right = m_grid.area.width();
+            return true;
         const QList<QGlyphRun> runs = line.glyphRuns();
-        for (QGlyphRun run : runs) {
+        for (const QGlyphRun &run : runs) {
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(glyphs);
-            QList<quint32> keptGlyphs;
-            QList<QPointF> keptPositions;
-            for (qsizetype i = 0; i < glyphs.size(); ++i) {
-                if (positions[i].x() + advances[i].x() > right)
-                    continue;
-                keptGlyphs.append(glyphs[i]);
-                keptPositions.append(positions[i]);
-            }
-            if (keptGlyphs.isEmpty())
-                continue;
-            run.setGlyphIndexes(keptGlyphs);
-            run.setPositions(keptPositions);
-            m_painter.drawGlyphRun(origin, run);
+            for (qsizetype i = 0; i < glyphs.size(); ++i)
+                if (positions[i].x() + advances[i].x() > room)
+                    return false;
         }
+        return true;
+    }
+
+    void addShaped(const QString &text, qreal indent, qreal top)
+    {
+        flush(); // keeps the text in line order for readers that copy it
+        QTextLayout layout(text, m_font, m_painter.device());
+        layOut(layout);
+        const QTextLine line = layout.lineAt(0);
+        if (!line.isValid())
+            return;
+        // A fallback font may be taller: keep the baseline where the document font has it.
+        const QPointF origin(indent, top + m_grid.ascent - line.ascent());
+        const QList<QGlyphRun> runs = line.glyphRuns();
+        for (const QGlyphRun &run : runs)
+            if (!run.glyphIndexes().isEmpty())
+                m_painter.drawGlyphRun(origin, run);
     }
 
     QPainter &m_painter;
@@ -176,6 +334,10 @@ private:
     std::array<QPointF, TableSize> m_advances{};
     QList<quint32> m_pendingGlyphs;
     QList<QPointF> m_pendingPositions;
+    // The line being split.
+    bool m_plain = true;
+    std::vector<qsizetype> m_boundaries;
+    QList<Piece> m_pieces;
 };
 
 // Passes the writer's bytes on to the real target and remembers a write it refused:
@@ -265,13 +427,17 @@ void PdfLayout::render(const PrintDocument &doc, QIODevice &out) const
     Typesetter typesetter(painter, font, grid);
     int row = 0;
     for (const QString &line : doc.lines) {
-        if (row == grid.perPage) {
-            typesetter.flush();
-            if (!writer.newPage())
-                notBuilt();
-            row = 0;
+        const QString text = tk::visibleText(line);
+        for (const Piece &piece : typesetter.split(text)) {
+            // Continuation rows count as rows: they may go on to the next page.
+            if (row == grid.perPage) {
+                typesetter.flush();
+                if (!writer.newPage())
+                    notBuilt();
+                row = 0;
+            }
+            typesetter.addPiece(text, piece, row++);
         }
-        typesetter.addLine(tk::visibleText(line), row++);
     }
     typesetter.flush();
     // Ending the painter writes the PDF's tail; a document cut short is no document.

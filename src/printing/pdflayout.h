@@ -14,10 +14,16 @@ namespace printing {
 struct PrintDocument;
 
 // Lays a print document out as a PDF held in memory: every line in the one font
-// and size of the document, top to bottom from the top margin, a new page when
-// the next line would cross the bottom margin. A line wider than the page is cut
-// at the right margin (no glyph crosses it); it is not wrapped, so each document
-// line stays one printed line. Text stays text, in the embedded font.
+// and size of the document, top to bottom from the top margin, one printed line
+// (row) under the other, a new page when the next row would cross the bottom
+// margin. A line that fits is one row at the left margin. A line wider than the
+// page goes on over as many rows as it needs, never losing a character: the
+// continuation rows start a fixed indent in (2 em, at most a quarter of the
+// width), and a row ends after a space, "/", "\", "-", "_" or "." in its last
+// third if there is one, else after the last grapheme cluster that fits. A row
+// too narrow for even one cluster after the indent starts at the margin. Rows
+// of one line may run on to the next page. Characters are drawn as
+// tk::visibleText shows them. Text stays text, in the embedded font.
 class PdfLayout
 {
 public:
@@ -37,7 +43,8 @@ public:
     // The same, written to out (opened for writing here if it is not open yet).
     void render(const PrintDocument &doc, QIODevice &out) const;
 
-    // How many lines of this font and size one page holds (throws like render).
+    // How many printed rows of this font and size one page holds (throws like
+    // render); a line on more than one row takes that many of them.
     int linesPerPage(const QString &fontName, float points) const;
 
     // The font a document's font name prints in: Windows names go to their

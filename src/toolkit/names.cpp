@@ -35,6 +35,49 @@ bool isHex(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
 }
 
+// Characters that draw as nothing, or move or join the text around them, are drawn
+// as their code point between mathematical angle brackets, "⟨U+202E⟩": a form that
+// reads as a code and not as part of a name (a name with U+202E could otherwise
+// pass for another, "abc" U+202E "txt.exe" showing as "abcexe.txt"). The brackets
+// are rare in names, are in DejaVu and Symbola (the print's fallback fonts), and a
+// real "⟨" in a name is doubled, as U+FFFD is in nameToText, so no two names look
+// alike.
+constexpr char16_t OpenMark = 0x27E8;
+constexpr char16_t CloseMark = 0x27E9;
+// U+2423 OPEN BOX, the usual sign for a typed space; DejaVu has it.
+constexpr char16_t SpaceSymbol = 0x2423;
+
+enum class Drawn { Itself, Picture, CodePoint, Doubled };
+
+Drawn drawnAs(char16_t c)
+{
+    if (c < 0x20 || c == 0x7F)
+        return Drawn::Picture; // C0 controls have Control Pictures (U+2400 block)
+    if (c < 0x7F)
+        return Drawn::Itself;
+    if (c <= 0x9F)
+        return Drawn::CodePoint; // C1 controls have no picture of their own
+    if (c < 0x00AD)
+        return Drawn::Itself;
+    switch (c) {
+    case 0x00AD: // soft hyphen: nothing unless a line breaks there
+    case 0x061C: // Arabic letter mark
+    case 0x180E: // Mongolian vowel separator
+    case 0xFEFF: // zero-width no-break space, byte order mark
+        return Drawn::CodePoint;
+    case OpenMark:
+        return Drawn::Doubled;
+    default:
+        break;
+    }
+    // Zero-width spaces and joiners, direction marks, line and paragraph separators
+    // (a layout would start a new line there), embeddings and overrides, word
+    // joiner, invisible operators, isolates and the other format controls after them.
+    if ((c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F))
+        return Drawn::CodePoint;
+    return Drawn::Itself;
+}
+
 } // namespace
 
 QString nameToText(QByteArrayView name)
@@ -111,19 +154,43 @@ QByteArray textToName(const QString &text)
 
 QString visibleText(const QString &line)
 {
-    qsizetype i = 0;
     const qsizetype n = line.size();
-    while (i < n && line[i].unicode() >= 0x20 && line[i].unicode() != 0x7F)
-        ++i;
-    if (i == n)
-        return line;
-    QString out = line;
+    qsizetype i = 0;
+    bool onlySpaces = true;
     for (; i < n; ++i) {
-        const char16_t c = out[i].unicode();
-        if (c < 0x20)
-            out[i] = QChar(char16_t(0x2400 + c));
-        else if (c == 0x7F)
-            out[i] = QChar(char16_t(0x2421));
+        const char16_t c = line[i].unicode();
+        if (c != u' ')
+            onlySpaces = false;
+        if (drawnAs(c) != Drawn::Itself)
+            break;
+    }
+    if (i == n) {
+        // Spaces alone would print as an empty row, like a block's line break.
+        return n > 0 && onlySpaces ? QString(n, QChar(SpaceSymbol)) : line;
+    }
+
+    QString out;
+    out.reserve(n + 16);
+    out += QStringView(line).first(i);
+    for (; i < n; ++i) {
+        const char16_t c = line[i].unicode();
+        switch (drawnAs(c)) {
+        case Drawn::Itself:
+            out += QChar(c);
+            break;
+        case Drawn::Picture:
+            out += QChar(char16_t(c == 0x7F ? 0x2421 : 0x2400 + c));
+            break;
+        case Drawn::Doubled:
+            out += QChar(c);
+            out += QChar(c);
+            break;
+        case Drawn::CodePoint:
+            out += QChar(OpenMark);
+            out += QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+            out += QChar(CloseMark);
+            break;
+        }
     }
     return out;
 }

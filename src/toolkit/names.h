@@ -14,8 +14,13 @@ namespace tk {
 QString nameToText(QByteArrayView name);
 QByteArray textToName(const QString &text);
 
-// How a line is drawn on screen or paper: control characters become their visible
-// Control Pictures (U+2400 block) so nothing is invisible or breaks a row.
+// How a line is drawn on screen or paper, so nothing in it is invisible, breaks a
+// row or turns the text around: control characters become their Control Pictures
+// (U+2400 block); other controls and the invisible format characters (zero-width
+// spaces and joiners, direction marks, embeddings, overrides and isolates, line and
+// paragraph separators, soft hyphen, byte order mark) become their code point as
+// "⟨U+202E⟩", and a real "⟨" is doubled so the form stays unambiguous. A line made
+// only of spaces shows each as "␣", so it is not taken for an empty line.
 QString visibleText(const QString &line);
 
 } // namespace tk

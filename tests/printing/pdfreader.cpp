@@ -129,6 +129,38 @@ QList<Word> words(const QString &pdfPath)
     return result;
 }
 
+QList<Row> rows(const QString &pdfPath)
+{
+    // In the reader's own order, which keeps a combining mark after its letter.
+    const QList<Word> all = words(pdfPath);
+    QList<Row> result;
+    QList<Word> row;
+    const auto close = [&] {
+        if (row.isEmpty())
+            return;
+        Row r;
+        r.page = row.first().page;
+        for (const Word &w : std::as_const(row)) {
+            // The reader makes a word of a combining mark too: only a gap is a blank.
+            if (!r.text.isEmpty() && w.box.left() - r.box.right() > 0.1 * w.box.height())
+                r.text += QLatin1Char(' ');
+            r.text += w.text;
+            r.box = r.box.isNull() ? w.box : r.box.united(w.box);
+        }
+        result.append(r);
+        row.clear();
+    };
+    for (const Word &w : std::as_const(all)) {
+        if (!row.isEmpty()
+            && (w.page != row.first().page || w.box.center().y() > row.first().box.bottom()
+                || w.box.center().y() < row.first().box.top()))
+            close();
+        row.append(w);
+    }
+    close();
+    return result;
+}
+
 QString toFile(const QByteArray &pdf)
 {
     static std::vector<std::unique_ptr<QTemporaryFile>> files;

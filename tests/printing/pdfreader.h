@@ -34,6 +34,17 @@ struct Word
 };
 QList<Word> words(const QString &pdfPath);
 
+// The printed rows: runs of words, in the reader's order, on one page and with their
+// middles within the height of the run's first word; one blank where there is a gap
+// between two words. Blank rows are not there.
+struct Row
+{
+    int page = 0;
+    QRectF box; // from the first word's left to the last word's right
+    QString text;
+};
+QList<Row> rows(const QString &pdfPath);
+
 // Writes pdf into a temporary file that lives as long as the test binary.
 QString toFile(const QByteArray &pdf);
 

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QProcess>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 #include <limits>
@@ -41,6 +42,77 @@ QList<pdfreader::Word> wordsOnPage(const QList<pdfreader::Word> &words, int page
     return result;
 }
 
+// The document lines as read back from rows: a row starting at the margin begins a
+// line, a row starting further in continues the one before. *indent is how far in
+// continuation rows start (-1 if there are none); they must all start there.
+QList<QList<pdfreader::Row>> linesOnPaper(const QList<pdfreader::Row> &rows, qreal margin, qreal *indent)
+{
+    QList<QList<pdfreader::Row>> lines;
+    *indent = -1;
+    for (const pdfreader::Row &r : rows) {
+        const qreal in = r.box.left() - margin;
+        if (std::abs(in) < 0.5) {
+            lines.append({r});
+            continue;
+        }
+        if (in < 0 || lines.isEmpty() || (*indent >= 0 && std::abs(in - *indent) > 0.5)) {
+            QTest::qFail(qPrintable(QStringLiteral("row \"%1\" starts %2 pt in").arg(r.text).arg(in)), __FILE__,
+                         __LINE__);
+            return {};
+        }
+        *indent = in;
+        lines.last().append(r);
+    }
+    return lines;
+}
+
+// Whether the rows hold line, every character in order: each row is the next part of
+// the line; only blanks at the end of a row, which a reader cannot see, are not read
+// back. Fills ends with where each row ended in line; returns what went wrong, or "".
+QString mismatch(const QString &line, const QList<pdfreader::Row> &rows, QList<qsizetype> *ends = nullptr)
+{
+    const QString whole = line.normalized(QString::NormalizationForm_C);
+    qsizetype at = 0;
+    for (const pdfreader::Row &r : rows) {
+        const QString part = r.text.normalized(QString::NormalizationForm_C);
+        if (part.isEmpty() || !QStringView(whole).sliced(at).startsWith(part))
+            return QStringLiteral("row \"%1\" is not what follows \"%2\" in \"%3\"").arg(part, whole.first(at), whole);
+        at += part.size();
+        while (at < whole.size() && whole[at] == u' ')
+            ++at;
+        if (ends)
+            ends->append(at);
+    }
+    if (at != whole.size())
+        return QStringLiteral("\"%1\" is missing from \"%2\"").arg(whole.sliced(at), whole);
+    return {};
+}
+
+bool isSeparator(QChar c)
+{
+    return QStringLiteral(" /\\-_.").contains(c);
+}
+
+// A line of `length` characters from words, each followed by the next separator.
+QString separatedLine(int length, const QStringList &words, const QString &separators)
+{
+    QString line;
+    for (int i = 0; line.size() < length; ++i)
+        line += words[i % words.size()] + separators[i % separators.size()];
+    line.truncate(length);
+    return line;
+}
+
+QString cycled(int length, const QString &alphabet)
+{
+    QString line;
+    for (int i = 0; i < length; ++i)
+        line += alphabet[i % alphabet.size()];
+    return line;
+}
+
+const QString DefaultTitle = QStringLiteral("Dai un titolo alla lista");
+
 QStringList numberedLines(int count)
 {
     QStringList lines;
@@ -66,6 +138,14 @@ private slots:
     void fonts();
     void sizes_data();
     void sizes();
+    void longLines_data();
+    void longLines();
+    void oneCharacterTooLong_data();
+    void oneCharacterTooLong();
+    void hugeSize_data();
+    void hugeSize();
+    void breaksAfterSeparators_data();
+    void breaksAfterSeparators();
     void geometry_data();
     void geometry();
     void unusableSizes_data();
@@ -123,6 +203,24 @@ void TestPdfLayout::readsBack_data()
                                   QStringLiteral("a capo\r"), QStringLiteral("\nprima"), QStringLiteral("cr\r\nlf.txt")}
         << QStringList{QStringLiteral("a␉b"),     QStringLiteral("x␁y"),    QStringLiteral("canc␡"),
                        QStringLiteral("a capo␍"), QStringLiteral("␊prima"), QStringLiteral("cr␍␊lf.txt")};
+    QTest::newRow("caratteri invisibili")
+        << "Arial"
+        << QStringList{QStringLiteral("abc\u202Etxt.exe"),
+                       QStringLiteral("abcexe.txt"),
+                       QStringLiteral("a\u200Bb.txt"),
+                       QStringLiteral("\u2067x\u2069 y\u200F.md"),
+                       QStringLiteral("riga\u2028due"),
+                       QStringLiteral("abc\u27E8U+202E\u27E9txt.exe"),
+                       QStringLiteral("   "),
+                       QStringLiteral("a  b")}
+        << QStringList{QStringLiteral("abc\u27E8U+202E\u27E9txt.exe"),
+                       QStringLiteral("abcexe.txt"),
+                       QStringLiteral("a\u27E8U+200B\u27E9b.txt"),
+                       QStringLiteral("\u27E8U+2067\u27E9x\u27E8U+2069\u27E9 y\u27E8U+200F\u27E9.md"),
+                       QStringLiteral("riga\u27E8U+2028\u27E9due"),
+                       QStringLiteral("abc\u27E8\u27E8U+202E\u27E9txt.exe"),
+                       QStringLiteral("\u2423\u2423\u2423"),
+                       QStringLiteral("a  b")};
     QTest::newRow("nome del font vuoto") << "" << folderBlock << folderBlock;
     QTest::newRow("nome del font digitato e sconosciuto") << "Carattere Inesistente" << accented << accented;
     QTest::newRow("MS Sans Serif") << "MS Sans Serif" << folderBlock << folderBlock;
@@ -279,6 +377,276 @@ void TestPdfLayout::sizes()
     QVERIFY2(std::abs(em - size) < 0.005 * size + 0.01, qPrintable(QStringLiteral("printed at %1 points").arg(em)));
 }
 
+void TestPdfLayout::longLines_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<float>("size");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("wrapped"); // those of lines that need more than one row
+
+    const QString ascii = cycled(255, QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+    const QString twoBytes(127, u'\u00E8');
+    const QString path = QStringLiteral("/home/utente/")
+        + separatedLine(278,
+                        {QStringLiteral("Documenti"), QStringLiteral("Archivio fotografico"), QStringLiteral("2023"),
+                         QStringLiteral("vacanze_estive-al.mare")},
+                        QStringLiteral("/"));
+    const QString words
+        = separatedLine(255,
+                        {QStringLiteral("Relazione"), QStringLiteral("finale"), QStringLiteral("progetto"),
+                         QStringLiteral("v2"), QStringLiteral("definitiva")},
+                        QStringLiteral(" _.-"));
+    const QString combining = QStringLiteral("e\u0301").repeated(150);
+    // A separator carrying a mark: no row may end between the two.
+    const QString markedSeparators = QStringLiteral("abc.\u0301").repeated(75);
+    QVERIFY(ascii.size() == 255 && ascii.toUtf8().size() == 255);
+    QVERIFY(twoBytes.toUtf8().size() == 254);
+    QVERIFY(path.size() == 291);
+
+    const QString shortName = QStringLiteral("gamma 9.txt");
+    const QString shortest = QStringLiteral("fine.txt");
+    const struct
+    {
+        const char *name;
+        QString line;
+    } longOnes[] = {
+        {"255 caratteri ASCII", ascii},      {"127 caratteri di due byte", twoBytes},
+        {"percorso di 291 caratteri", path}, {"255 caratteri con spazi e separatori", words},
+        {"accenti combinanti", combining},   {"separatori con accento", markedSeparators},
+    };
+    for (float size : {8.0f, 72.0f, 99.0f}) {
+        for (const auto &l : longOnes) {
+            QStringList wrapped{l.line};
+            if (size >= 72)
+                wrapped.append(DefaultTitle);
+            if (size >= 99)
+                wrapped.append(shortName);
+            QTest::addRow("%s, %g punti", l.name, double(size))
+                << "Arial" << size << QStringList{DefaultTitle, l.line, shortName, shortest} << wrapped;
+        }
+    }
+    QTest::newRow("Times New Roman 12, tre nomi lunghi di fila")
+        << "Times New Roman" << 12.0f << QStringList{DefaultTitle, ascii, path, words, shortest}
+        << QStringList{ascii, path, words};
+    QTest::newRow("99 punti, più pagine di righe lunghe")
+        << "Arial" << 99.0f << QStringList{DefaultTitle, ascii, path, twoBytes, shortest}
+        << QStringList{DefaultTitle, ascii, path, twoBytes};
+}
+
+void TestPdfLayout::longLines()
+{
+    QFETCH(QString, font);
+    QFETCH(float, size);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, wrapped);
+
+    // The row grid, from two short lines at the same size.
+    const QList<pdfreader::Row> reference = pdfreader::rows(rendered(document({"R0", "R1"}, font, size)));
+    QCOMPARE(reference.size(), 2);
+    const qreal top = reference[0].box.top();
+    const qreal pitch = reference[1].box.top() - top;
+    const qreal rowHeight = reference[0].box.height();
+    QVERIFY(pitch > 0);
+
+    const int perPage = PdfLayout().linesPerPage(font, size);
+    const QString pdf = rendered(document(lines, font, size));
+    const QRectF area = QRectF(QPointF(0, 0), pdfreader::pageSize(pdf))
+                            .marginsRemoved(QMarginsF(PdfLayout::MarginPoints, PdfLayout::MarginPoints,
+                                                      PdfLayout::MarginPoints, PdfLayout::MarginPoints));
+    // Where rows start, as the reader reports it (a fixed half point right of the margin).
+    const qreal margin = reference[0].box.left();
+    QVERIFY(std::abs(margin - area.left()) < 1);
+    const QList<pdfreader::Row> rows = pdfreader::rows(pdf);
+
+    // Every row on the grid, one after the other (the lines here have no empty
+    // ones); a new page only when the page is full; nothing beyond the margins.
+    int page = 0;
+    int slot = 0;
+    for (const pdfreader::Row &r : rows) {
+        if (slot == perPage) {
+            ++page;
+            slot = 0;
+        }
+        QCOMPARE(r.page, page);
+        // A fallback font's row is taller: then only its place on the grid counts.
+        const qreal slack = std::abs(r.box.height() - rowHeight) < 0.05 ? 0.05 : pitch / 4;
+        QVERIFY2(std::abs(r.box.top() - (top + slot * pitch)) < slack,
+                 qPrintable(QStringLiteral("\"%1\" at %2, row %3 of page %4 is at %5")
+                                .arg(r.text)
+                                .arg(r.box.top())
+                                .arg(slot)
+                                .arg(page)
+                                .arg(top + slot * pitch)));
+        QVERIFY2(r.box.left() >= area.left() - 0.5 && r.box.right() <= area.right() + 0.5,
+                 qPrintable(QStringLiteral("\"%1\" outside the margins").arg(r.text)));
+        ++slot;
+    }
+    QCOMPARE(pdfreader::pageCount(pdf), page + 1);
+
+    qreal indent = -1;
+    const QList<QList<pdfreader::Row>> printed = linesOnPaper(rows, margin, &indent);
+    QCOMPARE(printed.size(), lines.size());
+    // Plainly visible: at least an em.
+    if (!wrapped.isEmpty())
+        QVERIFY2(indent >= size - 0.5, qPrintable(QStringLiteral("indent of %1 pt").arg(indent)));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        const QList<pdfreader::Row> &own = printed[i];
+        QList<qsizetype> ends;
+        const QString wrong = mismatch(line, own, &ends);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        if (!wrapped.contains(line)) {
+            // A line that fits is printed as before: one row, as it is.
+            QCOMPARE(own.size(), 1);
+            QCOMPARE(own[0].text, line);
+            continue;
+        }
+        QVERIFY2(own.size() > 1, qPrintable(line));
+        const QString whole = line.normalized(QString::NormalizationForm_C);
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, whole);
+        for (qsizetype r = 0; r < own.size(); ++r) {
+            // A grapheme cluster is never split: no row starts with a combining mark or
+            // the second half of a surrogate pair.
+            const QChar first = own[r].text.front();
+            QVERIFY2(first.category() != QChar::Mark_NonSpacing && !first.isLowSurrogate(), qPrintable(own[r].text));
+            clusters.setPosition(ends[r]);
+            QVERIFY2(clusters.isAtBoundary(), qPrintable(own[r].text));
+            // A row broken between two letters is full: the next character did not fit.
+            if (r + 1 < own.size() && !isSeparator(whole[ends[r] - 1]))
+                QVERIFY2(own[r].box.right() > area.right() - size,
+                         qPrintable(QStringLiteral("\"%1\" ends at %2, the margin is at %3")
+                                        .arg(own[r].text)
+                                        .arg(own[r].box.right())
+                                        .arg(area.right())));
+        }
+    }
+}
+
+void TestPdfLayout::oneCharacterTooLong_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<float>("size");
+    QTest::addColumn<QChar>("character");
+
+    for (float size : {8.0f, 72.0f, 99.0f}) {
+        QTest::addRow("x, %g punti", double(size)) << "Arial" << size << QChar(u'x');
+        QTest::addRow("alfa greca, %g punti", double(size)) << "Arial" << size << QChar(u'\u03B1');
+    }
+    QTest::newRow("W, Times New Roman 12") << "Times New Roman" << 12.0f << QChar(u'W');
+}
+
+void TestPdfLayout::oneCharacterTooLong()
+{
+    QFETCH(QString, font);
+    QFETCH(float, size);
+    QFETCH(QChar, character);
+
+    const qreal right = pdfreader::pageSize(rendered(document({}))).width() - PdfLayout::MarginPoints;
+    // How many fit on a row, read from a line far too long.
+    const QList<pdfreader::Row> probe = pdfreader::rows(rendered(document({QString(400, character)}, font, size)));
+    QVERIFY(probe.size() > 1);
+    const qsizetype fit = probe[0].text.size();
+    const qreal advance = probe[0].box.width() / fit;
+    QVERIFY2(probe[0].box.right() <= right + 0.5 && probe[0].box.right() + advance > right,
+             qPrintable(QStringLiteral("%1 characters end at %2, the margin is at %3")
+                            .arg(fit)
+                            .arg(probe[0].box.right())
+                            .arg(right)));
+
+    const QString fits(fit, character);
+    const QList<pdfreader::Row> one = pdfreader::rows(rendered(document({DefaultTitle, fits}, font, size)));
+    QVERIFY(!one.isEmpty());
+    QCOMPARE(one.last().text, fits);
+    QCOMPARE(one.last().box.left(), probe[0].box.left());
+
+    const QString tooLong(fit + 1, character);
+    const QList<pdfreader::Row> two
+        = pdfreader::rows(rendered(document({tooLong, QStringLiteral("fine")}, font, size)));
+    QCOMPARE(two.size(), 3);
+    QCOMPARE(two[0].text, fits);
+    QCOMPARE(two[1].text, QString(character));
+    QCOMPARE(two[0].box.left(), probe[0].box.left());
+    QVERIFY(two[1].box.left() > probe[0].box.left() + 1);
+    QCOMPARE(two[2].text, QStringLiteral("fine"));
+    QCOMPARE(two[2].box.left(), probe[0].box.left());
+
+    // A blank just past the margin ends the full row: the next row starts at the
+    // indent, not a blank further in.
+    const QList<pdfreader::Row> blank
+        = pdfreader::rows(rendered(document({fits + QStringLiteral("  coda")}, font, size)));
+    QCOMPARE(blank.size(), 2);
+    QCOMPARE(blank[0].text, fits);
+    QCOMPARE(blank[1].text, QStringLiteral("coda"));
+    QCOMPARE(blank[1].box.left(), two[1].box.left());
+}
+
+void TestPdfLayout::hugeSize_data()
+{
+    QTest::addColumn<QString>("line");
+
+    // At 500 points a "W" fits a row, but not after the indent.
+    QTest::newRow("W") << QStringLiteral("W");
+    QTest::newRow("WWW") << QStringLiteral("WWW");
+    QTest::newRow("Wi.W") << QStringLiteral("Wi.W");
+    QTest::newRow("iiiW") << QStringLiteral("iiiW");
+}
+
+void TestPdfLayout::hugeSize()
+{
+    QFETCH(QString, line);
+
+    // One row a page: every character still comes out, in order, inside the margins.
+    const QString pdf = rendered(document({line}, "Arial", 500.0f));
+    const QList<pdfreader::Row> rows = pdfreader::rows(pdf);
+    const qreal right = pdfreader::pageSize(pdf).width() - PdfLayout::MarginPoints;
+    QCOMPARE(pdfreader::pageCount(pdf), rows.size());
+    QString joined;
+    for (const pdfreader::Row &r : rows) {
+        QVERIFY2(r.box.right() <= right + 0.5,
+                 qPrintable(QStringLiteral("\"%1\" reaches %2").arg(r.text).arg(r.box.right())));
+        joined += r.text;
+    }
+    QCOMPARE(joined, line);
+}
+
+void TestPdfLayout::breaksAfterSeparators_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<QString>("line");
+
+    // A separator at least every fourth character, so the last part of every row has one.
+    const QStringList words{QStringLiteral("abc"), QStringLiteral("mno"), QStringLiteral("xyz")};
+    for (float size : {8.0f, 72.0f}) {
+        QTest::addRow("spazi, %g punti", double(size)) << size << separatedLine(255, words, QStringLiteral(" "));
+        QTest::addRow("barre, %g punti", double(size)) << size << separatedLine(291, words, QStringLiteral("/"));
+        QTest::addRow("barre rovesciate, %g punti", double(size))
+            << size << separatedLine(255, words, QStringLiteral("\\"));
+        QTest::addRow("trattini, punti e sottolineature, %g punti", double(size))
+            << size << separatedLine(255, words, QStringLiteral("-._"));
+    }
+}
+
+void TestPdfLayout::breaksAfterSeparators()
+{
+    QFETCH(float, size);
+    QFETCH(QString, line);
+
+    const QString pdf = rendered(document({line}, "Arial", size));
+    const QRectF area = QRectF(QPointF(0, 0), pdfreader::pageSize(pdf))
+                            .marginsRemoved(QMarginsF(PdfLayout::MarginPoints, PdfLayout::MarginPoints,
+                                                      PdfLayout::MarginPoints, PdfLayout::MarginPoints));
+    const QList<pdfreader::Row> rows = pdfreader::rows(pdf);
+    QVERIFY(rows.size() > 2);
+    QList<qsizetype> ends;
+    const QString wrong = mismatch(line, rows, &ends);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    for (qsizetype r = 0; r + 1 < rows.size(); ++r) {
+        QVERIFY2(isSeparator(line[ends[r] - 1]), qPrintable(rows[r].text));
+        // Not cut short for it: the row still reaches past the middle of the page.
+        QVERIFY2(rows[r].box.right() > area.center().x(), qPrintable(rows[r].text));
+    }
+}
+
 void TestPdfLayout::geometry_data()
 {
     QTest::addColumn<QPageSize>("pageSize");
@@ -318,18 +686,20 @@ void TestPdfLayout::geometry()
                  qPrintable(QStringLiteral("\"%1\" outside the margins").arg(w.text)));
         rightmost = qMax(rightmost, w.box.right());
     }
-    // Long lines are cut at the right margin, not wrapped: still four rows, the
-    // long ones filled up to the margin and a beginning of their text.
+    // Long lines go on over more rows inside these margins, each row filled up to
+    // about the right one; the short lines stay one row each.
     QVERIFY(rightmost > area.right() - 20);
-    const QList<QStringList> pages = pdfreader::pages(pdf);
-    QCOMPARE(pages.size(), 1);
-    QCOMPARE(pages[0].size(), 4);
-    QCOMPARE(pages[0][0], lines[0]);
-    QCOMPARE(pages[0][3], lines[3]);
-    for (int row : {1, 2}) {
-        QVERIFY2(lines[row].startsWith(pages[0][row]) && pages[0][row].size() < lines[row].size()
-                     && pages[0][row].size() > 40,
-                 qPrintable(pages[0][row]));
+    QCOMPARE(pdfreader::pageCount(pdf), 1);
+    qreal indent = -1;
+    const QList<pdfreader::Row> rows = pdfreader::rows(pdf);
+    QVERIFY(std::abs(rows.first().box.left() - area.left()) < 1);
+    const QList<QList<pdfreader::Row>> printed = linesOnPaper(rows, rows.first().box.left(), &indent);
+    QCOMPARE(printed.size(), lines.size());
+    QVERIFY(indent > 0);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString wrong = mismatch(lines[i], printed[i]);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(printed[i].size() > 1, i == 1 || i == 2);
     }
 }
 
