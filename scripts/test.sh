@@ -27,12 +27,18 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$asan_build" && ctest --output-on-failure --timeout 900 "$@")
 
 echo "== the tests of the work off the window's thread, built with ThreadSanitizer"
-# Only the program's own threads are checked: Qt is not built with the sanitizer, and
-# tests/tsan.supp names the few reports that come from inside Qt itself.
+# The work queue, the print sent from its own thread, and the window tests that read
+# folders (on disk and on a slow or hung share) and send prints. Only the program's
+# own code is instrumented: Qt is not built with the sanitizer, so what Qt's libraries
+# do inside (their memmove, malloc and futex-based locks) is not looked at
+# (ignore_noninstrumented_modules), while every access the program's code makes,
+# to its own QList and QString data included, is. tests/tsan.supp names the few
+# reports left that come from inside Qt itself.
 tsan_build=${TABULINO_TSAN_BUILD_DIR:-$root/build-tsan}
+tsan_tests=(tst_work tst_cupsbackend tst_print_e2e tst_form1 tst_start tst_slowshare)
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULINO_TSAN=ON \
   -DTABULINO_BUILD_BENCH=OFF -DTABULINO_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$tsan_build" -j"$(nproc)" --target tst_work tst_cupsbackend
-# die_after_fork=0: the print test starts helper programs, which exec at once.
-export TSAN_OPTIONS="halt_on_error=1:exitcode=86:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/tests/tsan.supp"
-(cd "$tsan_build" && ctest --output-on-failure --timeout 900 -R '^(tst_work|tst_cupsbackend)$')
+cmake --build "$tsan_build" -j"$(nproc)" --target "${tsan_tests[@]}" slowshare tabulino-cups
+# die_after_fork=0: the print tests start helper programs, which exec at once.
+export TSAN_OPTIONS="halt_on_error=1:exitcode=86:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1:suppressions=$root/tests/tsan.supp"
+(cd "$tsan_build" && ctest --output-on-failure --timeout 900 -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 
-#include <future>
 
 int main(int argc, char *argv[])
 {
@@ -16,9 +15,9 @@ int main(int argc, char *argv[])
     if (request.exitStatus)
         return *request.exitStatus;
 
-    auto early = std::async(std::launch::async, app::prepareEarly);
+    const auto early = app::prepareEarly();
     QApplication application(argc, argv);
-    early.get();
+    early();
     app::connectSessionBusAside();
     app::configure(application);
     app::start(request.folder);

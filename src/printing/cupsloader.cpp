@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QLibrary>
 
+#include <mutex>
+
 namespace printing {
 
 namespace {
@@ -34,6 +36,9 @@ tk::Error unavailable(const QString &why)
 // Loaded once and kept: unloading libcups would gain nothing.
 const Module &module()
 {
+    // Prints run on threads of their own: the first two may come at once.
+    static std::mutex loading;
+    const std::lock_guard lock(loading);
     static Module loaded;
     if (loaded.submitPdf)
         return loaded;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -103,8 +104,10 @@ public:
     {
         const std::chrono::milliseconds tick = std::min(Tick, m_bound);
         m_tick = tick;
-        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, int(m_bound.count()),
-                              nullptr);
+        // The connection's own wait, in milliseconds as an int: a bound beyond its
+        // range (no bound at all) is the longest it can be.
+        const int connectMs = int(std::min<std::chrono::milliseconds::rep>(m_bound.count(), INT_MAX));
+        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connectMs, nullptr);
         if (!m_http) {
             m_connectError = errno;
             return;

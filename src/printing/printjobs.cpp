@@ -1,46 +1,34 @@
 #include "printing/printjobs.h"
 
 #include "toolkit/failure.h"
+#include "toolkit/work.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
 
-#include <condition_variable>
+#include <atomic>
 #include <list>
 #include <mutex>
 #include <new>
-#include <thread>
 
 namespace printing {
 
 namespace {
 
-// Every print thread of the program, so that its end can wait for them. Never
-// destroyed: a thread left stuck at exit must not find it gone.
+// The prints whose threads still run, so that the program's end can wait for them
+// and, at the last, give up their tidying-up. Never destroyed: a thread left
+// behind at exit must not find it gone.
 struct Registry
 {
     std::mutex mutex;
-    std::condition_variable ended;
     struct Sender
     {
         std::shared_ptr<PrintService> service;
-        std::thread thread;
-        bool done = false;
+        bool known = false; // its outcome has been told
     };
     std::list<Sender> senders;
-
-    // Joins the threads that have ended. Called with the mutex held.
-    void reap()
-    {
-        for (auto it = senders.begin(); it != senders.end();) {
-            if (it->done) {
-                it->thread.join();
-                it = senders.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
 };
 
 Registry &registry()
@@ -48,6 +36,8 @@ Registry &registry()
     static auto *r = new Registry;
     return *r;
 }
+
+std::atomic<int> threadsSending{0};
 
 } // namespace
 
@@ -69,64 +59,92 @@ PrintJobs::~PrintJobs()
     m_shared->owner = nullptr;
 }
 
-void PrintJobs::start(PrintDocument doc, std::function<void(const QString &)> done)
+int PrintJobs::sending()
 {
-    m_busy = true;
-    // Handed back on the application's thread, where the window's side lives; the
-    // application outlives every print thread (finishAll).
-    auto hand = [shared = m_shared, done](const QString &failure) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [shared, done, failure] {
-                if (!shared->owner)
-                    return;
-                shared->owner->m_busy = false;
-                done(failure);
-            },
-            Qt::QueuedConnection);
-    };
-
-    Registry &r = registry();
-    std::lock_guard lock(r.mutex);
-    r.reap();
-    Registry::Sender &sender = r.senders.emplace_back();
-    sender.service = m_service;
-    sender.thread = std::thread([&r, &sender, service = m_service, doc = std::move(doc), hand = std::move(hand)] {
-        std::once_flag told;
-        const auto tell = [&](const QString &failure) { std::call_once(told, hand, failure); };
-        try {
-            service->send(doc, tell);
-            tell(QString());
-        } catch (const tk::Error &e) {
-            tell(e.message());
-        } catch (const std::bad_alloc &) {
-            tell(QStringLiteral("Memoria insufficiente: la stampa è stata interrotta."));
-        }
-        std::lock_guard lock(r.mutex);
-        sender.done = true;
-        r.ended.notify_all();
-    });
+    return threadsSending.load();
 }
 
-bool PrintJobs::finishAll(std::chrono::milliseconds grace, std::chrono::milliseconds cancel)
+void PrintJobs::start(PrintDocument doc, std::function<void()> ended, std::function<void(const QString &)> failed)
 {
     Registry &r = registry();
-    std::unique_lock lock(r.mutex);
-    const auto allDone = [&] {
-        for (const auto &s : r.senders)
-            if (!s.done)
-                return false;
-        return true;
-    };
-    if (!r.ended.wait_for(lock, grace, allDone)) {
-        for (auto &s : r.senders)
-            if (!s.done)
-                s.service->abandon();
-        if (!r.ended.wait_for(lock, cancel, allDone))
-            return false;
+    std::list<Registry::Sender>::iterator sender;
+    {
+        std::lock_guard lock(r.mutex);
+        sender = r.senders.insert(r.senders.end(), {m_service, false});
     }
-    r.reap();
-    return true;
+    // Told once, on the window's thread, as soon as the outcome is certain; the
+    // thread may then go on tidying up with the service.
+    auto tell = [&r, sender, shared = m_shared, ended = std::move(ended),
+                 failed = std::move(failed)](const QString &failure) {
+        {
+            std::lock_guard lock(r.mutex);
+            sender->known = true;
+        }
+        tk::handBack([shared, ended, failed, failure] {
+            if (shared->owner) {
+                shared->owner->m_busy = false;
+                ended();
+            }
+            if (!failure.isEmpty())
+                failed(failure);
+        });
+    };
+    ++threadsSending;
+    try {
+        tk::runAside([&r, sender, service = m_service, doc = std::move(doc), tell = std::move(tell)] {
+            std::once_flag told;
+            const auto once = [&](const QString &failure) { std::call_once(told, tell, failure); };
+            try {
+                service->send(doc, once);
+                once(QString());
+            } catch (const tk::Error &e) {
+                once(e.message());
+            } catch (const std::bad_alloc &) {
+                once(QStringLiteral("Memoria insufficiente: la stampa è stata interrotta."));
+            }
+            {
+                std::lock_guard lock(r.mutex);
+                r.senders.erase(sender);
+            }
+            --threadsSending;
+        });
+    } catch (...) {
+        --threadsSending;
+        std::lock_guard lock(r.mutex);
+        r.senders.erase(sender);
+        throw;
+    }
+    m_busy = true;
+}
+
+void PrintJobs::finishAll(std::chrono::milliseconds tidyBound)
+{
+    if (sending() == 0)
+        return;
+    // A failure box closed now is not the end of the program: that comes when the
+    // prints have ended.
+    const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QElapsedTimer waited;
+    waited.start();
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (sending() == 0)
+            return loop.quit();
+        if (std::chrono::milliseconds(waited.elapsed()) < tidyBound)
+            return;
+        Registry &r = registry();
+        std::lock_guard lock(r.mutex);
+        for (const auto &s : r.senders)
+            if (s.known)
+                s.service->abandon();
+    });
+    look.start();
+    while (sending() > 0)
+        loop.exec();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
 }
 
 } // namespace printing

@@ -11,8 +11,9 @@
 
 namespace printing {
 
-// Sends documents off the window's thread, one print at a time, so the window
-// goes on painting and answering while the service works or hangs.
+// Sends documents off the window's thread (tk::runAside), one print at a time, so
+// the window goes on painting and answering while the service works or hangs. A
+// print the user confirmed is carried through even when its window has gone.
 class PrintJobs
 {
 public:
@@ -22,19 +23,23 @@ public:
     PrintJobs(const PrintJobs &) = delete;
     PrintJobs &operator=(const PrintJobs &) = delete;
 
-    // From the print's start until its outcome has been handed over.
+    // From the print's start until its outcome has been taken in.
     bool busy() const { return m_busy; }
 
-    // Starts printing doc on a thread of its own. done runs on the application's
-    // thread with the outcome (empty when printed, else the failure's message),
-    // unless this is gone by then.
-    void start(PrintDocument doc, std::function<void(const QString &failure)> done);
+    // Starts printing doc on a thread of its own; throws tk::Error, with nothing
+    // started, when no thread can be had. Once the outcome is certain, on the
+    // window's thread: `ended` runs unless this is gone by then, and a failure goes
+    // to `failed` whether or not this is still there.
+    void start(PrintDocument doc, std::function<void()> ended, std::function<void(const QString &)> failed);
 
-    // When the program ends: gives the prints still under way `grace` to end, then
-    // abandons them (a job not yet whole is cancelled) and waits at most `cancel`
-    // more. False when one is still stuck: the program must then end without
-    // running its exit code under it.
-    static bool finishAll(std::chrono::milliseconds grace, std::chrono::milliseconds cancel);
+    // Prints whose sending thread has not ended. Any thread.
+    static int sending();
+
+    // When the program's windows have gone: runs the event loop (so that a failure
+    // can still be shown) until every print has ended. Each ends by itself within
+    // its service's bound, unless its outcome is known and only its tidying-up with
+    // the service hangs: that is given up after `tidyBound`.
+    static void finishAll(std::chrono::milliseconds tidyBound);
 
 private:
     struct Shared;

@@ -394,9 +394,18 @@ QStringList readFolder(const QByteArray &folder, EntryKind kind)
             names.push_back(nameToText(QByteArrayView(n, qsizetype(std::strlen(n)))));
         errno = 0;
     }
-    if (errno != 0)
+    int err = errno;
+    // readdir ends a listing that failed with "not found" as if it were complete
+    // (the folder was removed while it was read): a look-up of its path tells the
+    // two apart. Not the link count: some shares report 0 for every folder.
+    struct stat self;
+    if (err == 0 && ::stat(folder.constData(), &self) != 0)
+        err = errno;
+    else if (err == 0 && !S_ISDIR(self.st_mode))
+        err = ENOENT;
+    if (err != 0)
         throw Error(
-            QStringLiteral("Impossibile leggere la cartella «%1»: %2.").arg(nameToText(folder), describeErrno(errno)));
+            QStringLiteral("Impossibile leggere la cartella «%1»: %2.").arg(nameToText(folder), describeErrno(err)));
     sortNames(names);
     return names;
 }

@@ -1,5 +1,6 @@
 #include "toolkit/folderviews.h"
 
+#include "toolkit/dispatch.h"
 #include "toolkit/failure.h"
 #include "toolkit/folders.h"
 #include "toolkit/names.h"
@@ -12,6 +13,10 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <climits>
+#include <sys/stat.h>
+#include <cstdlib>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -19,13 +24,8 @@ namespace tk {
 
 QByteArray currentFolder()
 {
-    std::vector<char> buf(4096);
-    while (!getcwd(buf.data(), buf.size())) {
-        if (errno != ERANGE)
-            return QByteArrayLiteral("/");
-        buf.resize(buf.size() * 2);
-    }
-    return QByteArray(buf.data());
+    const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    return cwd ? QByteArray(cwd.get()) : QByteArrayLiteral("/");
 }
 
 namespace {
@@ -169,36 +169,18 @@ TreeRead readTree(const QByteArray &path)
 
 } // namespace
 
-DirListBox::DirListBox(QWidget *parent) : QListView(parent), m_model(new FolderTreeModel(this))
+DirListBox::DirListBox(QWidget *parent, FirstFolder first) : QListView(parent), m_model(new FolderTreeModel(this))
 {
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex &index) { openInOrder(index.row()); });
-
-    // Start where the program was started; fall back towards the root if that
-    // folder cannot be read, so the tree is always usable.
-    startWork(
-        this,
-        [start = currentFolder()]() mutable {
-            for (;;) {
-                try {
-                    return readTree(start);
-                } catch (const Error &) {
-                    if (start == "/")
-                        throw;
-                    const qsizetype slash = start.lastIndexOf('/');
-                    start = slash <= 0 ? QByteArrayLiteral("/") : start.left(slash);
-                }
-            }
-        },
-        [this, number = ++m_reads](TreeRead &&read) {
-            if (number == m_reads)
-                showTree(std::move(read));
-        });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        dispatch([&] { openRow(index.row()); });
+    });
+    if (first == FirstFolder::Current)
+        dispatch([&] { open(currentFolder()); });
 }
 
 QString DirListBox::Path() const
@@ -214,12 +196,7 @@ int DirListBox::openFolderRow() const
 void DirListBox::open(const QByteArray &path)
 {
     startWork(
-        this, [path] { return readTree(path); },
-        [this, number = ++m_reads](TreeRead &&read) {
-            // A read started later is the one that counts.
-            if (number == m_reads)
-                showTree(std::move(read));
-        });
+        this, {&m_track}, [path] { return readTree(path); }, [this](TreeRead &&read) { showTree(std::move(read)); });
 }
 
 void DirListBox::showTree(TreeRead &&read)
@@ -247,54 +224,35 @@ void DirListBox::openRow(int row)
         open(rowPath(row));
 }
 
-void DirListBox::openInOrder(int row)
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    runInOrder(this, [this, path = rowPath(row)] { open(path); });
-}
-
 void DirListBox::keyPressEvent(QKeyEvent *e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) {
-        openInOrder(currentIndex().row());
+        dispatch([&] { openRow(currentIndex().row()); });
         e->accept();
         return;
     }
     QListView::keyPressEvent(e);
 }
 
-FileListBox::FileListBox(QWidget *parent) : ListBox(parent), m_folder(currentFolder())
+FileListBox::FileListBox(QWidget *parent, FirstFolder first) : ListBox(parent)
 {
     // A folder of a million files is laid out a slice at a time between the
     // window's other events, not in one long stall.
     setLayoutMode(QListView::Batched);
     setBatchSize(20000);
-    startWork(
-        this,
-        [start = m_folder] {
-            try {
-                return readFolder(start, EntryKind::Files);
-            } catch (const Error &) {
-                // An unreadable starting folder shows an empty list; it is not an error yet.
-                return QStringList();
-            }
-        },
-        [this, number = ++m_reads](QStringList &&files) {
-            if (number == m_reads)
-                m_model->reset(std::move(files));
-        });
+    if (first == FirstFolder::Current) {
+        m_folder = currentFolder();
+        dispatch([&] { FileName(nameToText(m_folder)); });
+    }
 }
 
 void FileListBox::FileName(const QString &path)
 {
     // Everything is read first: a folder that cannot be listed leaves the list as it was.
     startWork(
-        this, [folder = textToName(path)] { return std::pair(folder, readFolder(folder, EntryKind::Files)); },
-        [this, number = ++m_reads](std::pair<QByteArray, QStringList> &&read) {
-            // A read started later is the one that counts.
-            if (number != m_reads)
-                return;
+        this, {&m_track},
+        [folder = textToName(path)] { return std::pair(folder, readFolder(folder, EntryKind::Files)); },
+        [this](std::pair<QByteArray, QStringList> &&read) {
             m_folder = std::move(read.first);
             m_model->reset(std::move(read.second));
         });
@@ -303,6 +261,101 @@ void FileListBox::FileName(const QString &path)
 QString FileListBox::Path() const
 {
     return nameToText(m_folder);
+}
+
+namespace {
+
+struct StartRead
+{
+    TreeRead tree;
+    QStringList files;
+    QStringList failures; // one message for each folder that could not be read
+};
+
+QString cannotRead(const QByteArray &folder, const QString &why, const QString &instead)
+{
+    return QStringLiteral("Impossibile leggere la cartella «%1»: %2. Tabulino si apre sulla cartella %3.")
+        .arg(nameToText(folder), why, instead);
+}
+
+// The reason inside a folder-reading failure's message, for a sentence of our own.
+QString reasonOf(const Error &e)
+{
+    const QString &m = e.message();
+    const qsizetype colon = m.indexOf(QStringLiteral("»: "));
+    QString why = colon < 0 ? m : m.mid(colon + 3);
+    while (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return why;
+}
+
+} // namespace
+
+void openStartFolder(DirListBox &tree, FileListBox &files, const QByteArray &requested)
+{
+    startWork(
+        &tree, {&tree.m_track, &files.m_track},
+        [requested]() {
+            StartRead read;
+            const auto tryFolder = [&read](const QByteArray &folder) {
+                read.tree = readTree(folder);
+                read.files = readFolder(read.tree.path, EntryKind::Files);
+            };
+            if (!requested.isEmpty()) {
+                // Its real path, as the tree names folders; the look-up itself may hang
+                // on a share whose server is gone, so it too is done here.
+                if (char *real = ::realpath(requested.constData(), nullptr)) {
+                    const QByteArray path(real);
+                    std::free(real);
+                    try {
+                        // A folder that can be listed but not entered leaves nothing to do
+                        // in it: its subfolders could not be opened.
+                        struct stat entered;
+                        if (::stat((path + "/.").constData(), &entered) != 0)
+                            throw Error(QStringLiteral("Impossibile leggere la cartella «%1»: %2.")
+                                            .arg(nameToText(path), describeErrno(errno)));
+                        tryFolder(path);
+                        return read;
+                    } catch (const Error &e) {
+                        read.failures << cannotRead(requested, reasonOf(e), QStringLiteral("corrente"));
+                    }
+                } else {
+                    read.failures << cannotRead(requested, describeErrno(errno), QStringLiteral("corrente"));
+                }
+            }
+            // The current folder, else the nearest ancestor that can be read, so that
+            // the window is always usable; both views show the same folder.
+            const QByteArray current = currentFolder();
+            QByteArray folder = current;
+            QString currentFailure;
+            for (;;) {
+                try {
+                    tryFolder(folder);
+                    break;
+                } catch (const Error &e) {
+                    if (folder == "/")
+                        throw;
+                    if (currentFailure.isEmpty())
+                        currentFailure = reasonOf(e);
+                    const qsizetype slash = folder.lastIndexOf('/');
+                    folder = slash <= 0 ? QByteArrayLiteral("/") : folder.left(slash);
+                }
+            }
+            if (!currentFailure.isEmpty())
+                read.failures << cannotRead(current, currentFailure,
+                                            QStringLiteral("«%1»").arg(nameToText(read.tree.path)));
+            return read;
+        },
+        [&tree, &files](StartRead &&read) {
+            if (files.m_track.takingIn()) {
+                files.m_folder = read.tree.path;
+                files.m_model->reset(std::move(read.files));
+            }
+            if (tree.m_track.takingIn())
+                tree.showTree(std::move(read.tree));
+            for (const QString &failure : read.failures)
+                showFailure(failure);
+        });
 }
 
 } // namespace tk

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "toolkit/controls.h"
+#include "toolkit/work.h"
 
 #include <QByteArray>
 
 namespace tk {
 
+class FileListBox;
 class FolderTreeModel;
 struct TreeRead;
+
+// Whether a view lists the program's current folder as soon as it is made, or
+// waits to be given its first folder (openStartFolder).
+enum class FirstFolder { Current, Given };
 
 // The folder tree: the path from the root down to the open folder, then that
 // folder's subfolders. A click only highlights; a double-click or Enter opens.
@@ -15,20 +21,22 @@ class DirListBox : public QListView
 {
     Q_OBJECT
 public:
-    // Starts at the program's current folder.
-    explicit DirListBox(QWidget *parent);
+    explicit DirListBox(QWidget *parent, FirstFolder first = FirstFolder::Current);
 
     // The open folder as text: absolute, "/" for the root.
     QString Path() const;
 
     // Opens the folder shown in `row` (what a double-click does). The folder is read
     // off the window's thread; the tree shows it once it has been read. If it cannot
-    // be read the user is told why and the tree stays as it was.
+    // be read the user is told why and the tree stays as it was. It never waits for
+    // an earlier read of the tree: the newer read supersedes it.
     void openRow(int row);
     // Opens a folder given as raw path bytes, with the same rule.
     void open(const QByteArray &path);
     // Row of the open folder.
     int openFolderRow() const;
+    // Its reads: the handlers that read the open folder wait for them.
+    ReadTrack &reads() { return m_track; }
 
 signals:
     void Change();
@@ -39,15 +47,13 @@ protected:
 private:
     // The folder of `row` as it is shown now.
     QByteArray rowPath(int row) const;
-    // Opens it after the work pending now: a double-click on a row waits for a read
-    // started before it, but opens the folder that was under the pointer.
-    void openInOrder(int row);
     // Takes in a folder that has been read.
     void showTree(TreeRead &&read);
+    friend void openStartFolder(DirListBox &, FileListBox &, const QByteArray &);
 
     FolderTreeModel *m_model;
     QByteArray m_path;
-    quint64 m_reads = 0; // reads started
+    ReadTrack m_track;
 };
 
 // The files of one folder, by name. Hidden files are listed too.
@@ -55,22 +61,33 @@ class FileListBox : public ListBox
 {
     Q_OBJECT
 public:
-    // Starts at the program's current folder.
-    explicit FileListBox(QWidget *parent);
+    explicit FileListBox(QWidget *parent, FirstFolder first = FirstFolder::Current);
 
     // Switches to the folder `path` (text as the folder tree writes it) and lists
     // its files. The folder is read off the window's thread and the list changes
     // when it has been read; if it cannot be read the user is told why and the list
-    // keeps its previous folder and entries.
+    // keeps its previous folder and entries. A newer read supersedes this one.
     void FileName(const QString &path);
+    // The folder whose files the list holds.
     QString Path() const;
+    // Its reads: the handlers that use the listed files wait for them.
+    ReadTrack &reads() { return m_track; }
 
 private:
+    friend void openStartFolder(DirListBox &, FileListBox &, const QByteArray &);
+
     QByteArray m_folder;
-    quint64 m_reads = 0; // reads started
+    ReadTrack m_track;
 };
 
 // The program's current folder as raw bytes ("/" if it cannot be told).
 QByteArray currentFolder();
+
+// Opens both views on the folder the program starts in: `requested` (raw path
+// bytes, relative to the current folder; empty for none), else the current folder,
+// else its nearest readable ancestor. Everything, the look-up of `requested`
+// included, is done off the window's thread, in one read, so both views always show
+// the same folder; each folder that could not be read is reported in a box.
+void openStartFolder(DirListBox &tree, FileListBox &files, const QByteArray &requested);
 
 } // namespace tk

@@ -1,5 +1,7 @@
 #include "toolkit/msgbox.h"
 
+#include "toolkit/textlistmodel.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -27,6 +29,8 @@ int MsgBox(const QString &prompt, int style, const QString &title)
             return *answer;
     }
 
+    // The lists go on showing what the handlers append while the box waits.
+    const UpdateBatch::Pause pause;
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setText(prompt);

@@ -1,6 +1,7 @@
 #include "toolkit/textlistmodel.h"
 
 #include "toolkit/names.h"
+#include "toolkit/failure.h"
 #include "toolkit/work.h"
 
 #include <QPointer>
@@ -81,11 +82,16 @@ void TextListModel::reset(QStringList lines)
     endResetModel();
     // Freeing a million names takes tens of milliseconds: not on the window's thread.
     // At the lowest priority, so the window's thread keeps its core meanwhile.
-    if (old.size() > 10000)
-        detail::launch([old = std::move(old)]() mutable {
-            setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
-            old = QStringList();
-        });
+    if (old.size() > 10000) {
+        try {
+            runAside([old = std::move(old)]() mutable {
+                setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+                old = QStringList();
+            });
+        } catch (const Error &) {
+            // No thread to spare: freed here, which only takes longer.
+        }
+    }
 }
 
 UpdateBatch::UpdateBatch()
@@ -97,11 +103,27 @@ UpdateBatch::~UpdateBatch()
 {
     if (--batchDepth > 0)
         return;
+    flushAll();
+}
+
+void UpdateBatch::flushAll()
+{
     auto models = std::move(pending());
     pending().clear();
     for (const auto &m : models)
         if (m)
             m->flush();
+}
+
+UpdateBatch::Pause::Pause() : m_depth(std::exchange(batchDepth, 0))
+{
+    flushAll();
+}
+
+UpdateBatch::Pause::~Pause()
+{
+    flushAll();
+    batchDepth = m_depth;
 }
 
 bool UpdateBatch::active()

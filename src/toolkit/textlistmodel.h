@@ -51,6 +51,24 @@ public:
 
     static bool active();
     static void enlist(TextListModel *model);
+
+    // While it lives, the batches open around it are set aside: what they appended so
+    // far is shown, and handlers that run meanwhile (under a modal box's own event
+    // loop) show their lines at once, not when the box closes.
+    class Pause
+    {
+    public:
+        Pause();
+        ~Pause();
+        Pause(const Pause &) = delete;
+        Pause &operator=(const Pause &) = delete;
+
+    private:
+        int m_depth;
+    };
+
+private:
+    static void flushAll();
 };
 
 } // namespace tk

@@ -4,25 +4,61 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace tk {
 
-// Work that waits on the outside world (a folder read, a print job) runs on a thread
-// of its own, so the window keeps painting. The thread is never joined: a read stuck
-// on a share whose server is gone can hold neither the window nor the program's end.
-// Its result comes back to the window's thread as a queued call and is taken in there.
+// The one way the program works off the window's thread: folder reads, print sends,
+// the preparation at start, the session bus, freeing large lists.
 //
-// While work is pending, the handlers that depend on it wait in one first-in
-// first-out queue (dispatchInOrder, dispatch.h) and run in the order the user asked
-// for them once no work is pending: each sees the results of the work started before
-// it, as if every read had been instant.
+// Each piece of work runs on a detached thread of its own (runAside), never on a
+// pool: a pool's threads are joined when the program ends, and its size is a limit,
+// so a read stuck on a share whose server is gone would hold the program's end and,
+// a few stuck reads later, every new read. A detached thread holds neither. Its
+// result comes back to the window's thread through handBack and is taken in there.
+//
+// Reads of a view (the folder tree, the file list) run on that view's ReadTrack:
+// only the newest read of a track counts. While it is pending, the handlers that
+// depend on the view wait in one first-in first-out queue (runInOrder) and run once
+// it has been taken in, so each sees the results of the reads asked for before it,
+// as if every read had been instant. A newer read of the same view supersedes the
+// older one: the older one's result is dropped when it comes, and it no longer
+// holds anything back, so a read that never returns traps nobody.
+
+namespace detail {
+struct Job;
+struct TrackAccess;
+} // namespace detail
+
+// The reads of one view. Window's thread only.
+class ReadTrack
+{
+public:
+    ReadTrack() = default;
+    ~ReadTrack();
+    ReadTrack(const ReadTrack &) = delete;
+    ReadTrack &operator=(const ReadTrack &) = delete;
+
+    // Its newest read has not been taken in yet.
+    bool pending() const { return m_current != nullptr; }
+    // Within the `done` of work started on this track: the result is this track's
+    // newest read (work started on two tracks may be newest on one of them only).
+    bool takingIn() const;
+    // The newest read stops counting: its result will be dropped. False if none was pending.
+    bool supersede();
+
+private:
+    friend struct detail::TrackAccess;
+    detail::Job *m_current = nullptr;
+};
 
 // The busy pointer for work the handlers need not wait for (a print being sent):
-// shown after the same delay while a hold lives, as for pending work. Window's
+// shown after the same delay while a hold lives, as for pending reads. Window's
 // thread only.
 class BusyPointerHold
 {
@@ -33,44 +69,76 @@ public:
     BusyPointerHold &operator=(const BusyPointerHold &) = delete;
 };
 
-// Started work whose result has not been taken in yet. Window's thread only.
+// Reads started and not yet taken in or superseded. Window's thread only.
 int pendingWork();
-// No pending work and no queued handler. Window's thread only.
+// No pending read and no queued handler. Window's thread only.
 bool idle();
-// Threads of work still running, stuck ones included. Any thread.
+// Threads started by runAside still running, stuck ones included. Any thread.
 int workThreadsRunning();
 
-// Runs `action` at once if the program is idle, else after the work pending now and
-// the actions queued before it; dropped if `context` is gone by then. Failures of
-// the action are shown as for any handler.
-void runInOrder(QObject *context, std::function<void()> action);
+// Runs `body` on a detached thread, counted by workThreadsRunning. Window's thread.
+// Throws tk::Error when no thread can be started; nothing has been started then.
+void runAside(std::function<void()> body);
+// From any thread: runs `call` on the window's thread, after what is queued there.
+void handBack(std::function<void()> call);
+
+// Runs `action` at once if nothing it waits for is pending and no handler is queued,
+// else after the handlers queued before it, once none of `waitsFor` is pending;
+// dropped if `context` is gone by then. Failures are shown as for any handler.
+void runInOrder(QObject *context, std::initializer_list<const ReadTrack *> waitsFor, std::function<void()> action);
+// For an action that starts a newer read of `superseded`: the read pending there,
+// if any, no longer counts, and the action goes ahead of every queued handler, so
+// that those which waited for the old read see the new one's result instead.
+// Otherwise as runInOrder.
+void runSuperseding(QObject *context, ReadTrack &superseded, std::initializer_list<const ReadTrack *> waitsFor,
+                    std::function<void()> action);
+
+namespace testing {
+// Makes the next `count` calls of runAside fail as if the system had no thread to
+// give (tests only).
+void failThreadStarts(int count);
+} // namespace testing
 
 namespace detail {
 
-struct Job;
-// Counts new work for `context`; when `context` goes, its work no longer counts.
-std::shared_ptr<Job> beginJob(QObject *context, std::function<void(std::exception_ptr)> finish);
-// Runs `body` on a detached thread, counted by workThreadsRunning.
-void launch(std::function<void()> body);
+struct Job
+{
+    std::exception_ptr failure; // written by the work's thread before hand-back
+    std::function<void(std::exception_ptr)> finish;
+    std::vector<ReadTrack *> tracks; // where it is the newest read; window's thread only
+    bool counted = false; // holds its tracks' handlers; window's thread only
+    bool busy = false; // shows the busy pointer; window's thread only
+    QMetaObject::Connection watch; // the context's end, which drops the job
+
+    ~Job();
+};
+
+// Registers a job launched for `context` on `tracks` (superseding their reads).
+void beginJob(const std::shared_ptr<Job> &job, QObject *context, std::initializer_list<ReadTrack *> tracks);
 // From the work's thread: hands the job back to the window's thread.
 void deliver(std::shared_ptr<Job> job);
 
 } // namespace detail
 
 // Runs `work()` off the window's thread, then `done(result)` on the window's thread,
-// unless `context` has gone meanwhile. The result is moved from one thread to the
-// other, never shared. A tk::Error thrown by `work` is shown to the user as a
-// handler's failure would be, and `done` is not called.
-template<class Work, class Done> void startWork(QObject *context, Work &&work, Done &&done)
+// unless `context` has gone or every track the work was started on has had a newer
+// read meanwhile. The result is moved from one thread to the other, never shared.
+// A tk::Error thrown by `work` is shown to the user as a handler's failure would be,
+// and `done` is not called. Throws tk::Error, with nothing changed, when the work
+// cannot be started.
+template<class Work, class Done>
+void startWork(QObject *context, std::initializer_list<ReadTrack *> tracks, Work &&work, Done &&done)
 {
     using Result = std::invoke_result_t<Work &>;
     auto result = std::make_shared<std::optional<Result>>();
-    auto job = detail::beginJob(context, [result, done = std::forward<Done>(done)](std::exception_ptr failure) mutable {
+    auto job = std::make_shared<detail::Job>();
+    job->finish = [result, done = std::forward<Done>(done)](std::exception_ptr failure) mutable {
         if (failure)
             std::rethrow_exception(failure);
         done(std::move(**result));
-    });
-    detail::launch([job = std::move(job), result, work = std::forward<Work>(work)]() mutable {
+    };
+    // The thread first: if it cannot start, no read has been superseded.
+    runAside([job, result, work = std::forward<Work>(work)]() mutable {
         try {
             result->emplace(work());
         } catch (...) {
@@ -78,18 +146,8 @@ template<class Work, class Done> void startWork(QObject *context, Work &&work, D
         }
         detail::deliver(std::move(job));
     });
+    // The result comes back through the window's event queue, so after this.
+    detail::beginJob(job, context, tracks);
 }
-
-namespace detail {
-
-struct Job
-{
-    std::exception_ptr failure; // written by the work's thread before delivery
-    std::function<void(std::exception_ptr)> finish;
-    bool counted = true; // window's thread only
-    QMetaObject::Connection watch; // the context's end, which drops the job
-};
-
-} // namespace detail
 
 } // namespace tk

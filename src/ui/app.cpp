@@ -15,53 +15,57 @@
 #include <QDBusConnection>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QThread>
 #include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 
 #include <fontconfig/fontconfig.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace app {
 
-void prepareEarly()
+std::function<void()> prepareEarly()
 {
-    // Each is thread-safe and done once; whoever comes second finds it ready.
-    FcInit();
-    tk::prepareSorting();
+    auto ready = std::make_shared<std::promise<void>>();
+    std::shared_future<void> done = ready->get_future().share();
+    const auto prepare = [] {
+        // Each is thread-safe and done once; whoever comes second finds it ready.
+        FcInit();
+        tk::prepareSorting();
+    };
+    try {
+        tk::runAside([ready, prepare] {
+            prepare();
+            ready->set_value();
+        });
+    } catch (const tk::Error &) {
+        prepare();
+        ready->set_value();
+    }
+    return [done] { done.wait(); };
 }
-
-namespace {
-QThread *sessionBus = nullptr;
-} // namespace
 
 void connectSessionBusAside()
 {
-    sessionBus = QThread::create([] { QDBusConnection::sessionBus(); });
-    sessionBus->start();
+    try {
+        tk::runAside([] { QDBusConnection::sessionBus(); });
+    } catch (const tk::Error &) {
+        // Qt connects when it first needs the bus, on the window's thread.
+    }
 }
 
 int finish(int code)
 {
-    // A print still being sent gets a moment to end, then is cancelled. One stuck
-    // on a service that does not answer is left behind, like a bus that does not.
-    using namespace std::chrono_literals;
-    const bool printsEnded = printing::PrintJobs::finishAll(500ms, 1500ms);
-    // A folder read stuck on a share whose server is gone can be neither ended nor
-    // waited for either.
-    if (!printsEnded || tk::workThreadsRunning() > 0 || (sessionBus && !sessionBus->isFinished())) {
+    // A print the user confirmed is carried through, however the window was closed.
+    printing::PrintJobs::finishAll(printing::PrintBound);
+    // A bus that does not answer, or a folder read stuck on a share whose server is
+    // gone, can be neither ended nor waited for.
+    if (tk::workThreadsRunning() > 0) {
         std::fflush(nullptr);
         std::_Exit(code);
-    }
-    if (sessionBus) {
-        sessionBus->wait(); // ended already: only the thread's own clean-up is left
-        delete sessionBus;
-        sessionBus = nullptr;
     }
     return code;
 }
@@ -80,25 +84,9 @@ void configure(QApplication &application)
         QApplication::installTranslator(translator);
 }
 
-void enterFolder(const QByteArray &folder)
-{
-    // Opened for reading first: a folder that can be entered but not listed would
-    // leave the window with nothing to show.
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int err = fd < 0 || ::fchdir(fd) != 0 ? errno : 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (err != 0)
-        throw tk::Error(QStringLiteral("Impossibile leggere la cartella «%1»: %2. Tabulino si apre sulla cartella "
-                                       "corrente.")
-                            .arg(tk::nameToText(folder), tk::describeErrno(err)));
-}
-
 Form1 *start(const QByteArray &folder)
 {
-    if (!folder.isEmpty())
-        tk::dispatch([&] { enterFolder(folder); });
-    auto *form = new Form1(std::make_unique<printing::CupsBackend>());
+    auto *form = new Form1(std::make_unique<printing::CupsBackend>(), folder);
     tk::dispatch([&] { form->Form_Load(); });
     form->centreOnScreen();
     setSkipTaskbar(form);

@@ -62,7 +62,7 @@ int mouseButton(Qt::MouseButton b)
 
 } // namespace
 
-Form1::Form1(std::unique_ptr<printing::PrintService> printService, QWidget *parent)
+Form1::Form1(std::unique_ptr<printing::PrintService> printService, const QByteArray &startFolder, QWidget *parent)
     : tk::Form(parent),
       m_printJobs(std::make_unique<printing::PrintJobs>(printService ? std::move(printService)
                                                                      : std::make_unique<printing::NoPrintService>()))
@@ -73,6 +73,7 @@ Form1::Form1(std::unique_ptr<printing::PrintService> printService, QWidget *pare
     setFont(makeFont("MS Sans Serif", 8.25));
     buildLayout();
     connectHandlers();
+    tk::dispatch([&] { tk::openStartFolder(*Dir1, *File1, startFolder); });
 }
 
 Form1::~Form1() = default;
@@ -119,7 +120,7 @@ void Form1::buildLayout()
     Frame1 = new tk::Frame(this);
     tk::Move(Frame1, 240, 4800, 9255, 255);
 
-    File1 = new tk::FileListBox(this);
+    File1 = new tk::FileListBox(this, tk::FirstFolder::Given);
     tk::Move(File1, 2880, 240, 6615, 4575);
     setBackground(File1, colours::tooltipBackground());
 
@@ -136,7 +137,7 @@ void Form1::buildLayout()
     tk::Move(Command4, 240, 5640, 2535, 255);
     Command4->setCursor(hand);
 
-    Dir1 = new tk::DirListBox(this);
+    Dir1 = new tk::DirListBox(this, tk::FirstFolder::Given);
     tk::Move(Dir1, 240, 1080, 2535, 3015);
     setBackground(Dir1, colours::desktop());
     const QCursor penHand = pictures::penHandPointer();
@@ -240,18 +241,31 @@ void Form1::connectHandlers()
     auto on = [this](auto *sender, auto signal, void (Form1::*handler)()) {
         connect(sender, signal, this, [this, handler] { tk::dispatch([&] { (this->*handler)(); }); });
     };
-    // Handlers of the folders and the print list wait for the folder reads pending
-    // when they are asked for, and run in the order asked (toolkit/work.h). The
-    // settings boxes read no folder and the user types into them meanwhile, so their
-    // handlers run at once, as do the window's own labels and the logo.
-    auto inOrder = [this](auto *sender, auto signal, void (Form1::*handler)()) {
-        connect(sender, signal, this,
-                [this, handler] { tk::runInOrder(this, [this, handler] { (this->*handler)(); }); });
-    };
-    inOrder(Command1, &tk::CommandButton::Click, &Form1::Command1_Click);
-    inOrder(Command2, &tk::CommandButton::Click, &Form1::Command2_Click);
-    inOrder(Command4, &tk::CommandButton::Click, &Form1::Command4_Click);
-    inOrder(Command5, &tk::CommandButton::Click, &Form1::Command5_Click);
+    // Handlers of the folders and the print list wait for the reads they depend on
+    // and run in the order asked (toolkit/work.h). The settings boxes read no folder
+    // and the user types into them meanwhile, so their handlers run at once, as do
+    // the window's own labels and the logo; so does opening a folder in the tree,
+    // whose newer read supersedes an older one.
+    tk::ReadTrack *tree = &Dir1->reads();
+    tk::ReadTrack *files = &File1->reads();
+    connect(Command1, &tk::CommandButton::Click, this, [this, tree, files] {
+        tk::runSuperseding(this, *files, {tree}, [this] { Command1_Click(); });
+    });
+    connect(Command4, &tk::CommandButton::Click, this, [this, files] {
+        // "Stampa" is enabled as the very first step, which reads nothing: a click on
+        // it right after this one is not lost while the block waits for a read.
+        Command2->Enabled(true);
+        tk::runInOrder(this, {files}, [this] { Command4_Click(); });
+    });
+    connect(Command5, &tk::CommandButton::Click, this,
+            [this, files] { tk::runInOrder(this, {files}, [this] { Command5_Click(); }); });
+    connect(Command2, &tk::CommandButton::Click, this, [this, files] {
+        // The settings as the boxes hold them at the click, as with instant reads.
+        tk::runInOrder(this, {files},
+                       [this, settings = printing::PrintSettings{Combo1->Text(), Text1->Text(), Text2->Text()}] {
+                           print(settings);
+                       });
+    });
     on(Combo1, &tk::ComboBox::Click, &Form1::Combo1_Click);
     on(Text1, &tk::TextBox::LostFocus, &Form1::Text1_LostFocus);
     on(Text2, &tk::TextBox::GotFocus, &Form1::Text2_GotFocus);
@@ -325,32 +339,36 @@ void Form1::Command1_Click()
 
 void Form1::Command2_Click()
 {
-    // One print at a time: a second one is refused, not queued, so that a print
-    // never goes out after the window has been closed.
+    print({Combo1->Text(), Text1->Text(), Text2->Text()});
+}
+
+void Form1::print(const printing::PrintSettings &settings)
+{
+    // One print at a time: a second one is refused, not queued.
     if (m_printJobs->busy())
         throw tk::Error(QStringLiteral("Stampa già in corso: attendi che il documento precedente "
                                        "sia arrivato alla stampante."));
     if (tk::MsgBox(QString::fromUtf16(printing::ConfirmPrompt), tk::vbYesNo, QStringLiteral("Tabulino")) == tk::vbNo)
         return;
-    printing::PrintDocument doc
-        = printing::makeDocument({Combo1->Text(), Text1->Text(), Text2->Text()}, List1->Lines());
-    // Sent off the window's thread: the window keeps answering while the service works.
-    m_printJobs->start(std::move(doc), [this](const QString &failure) { printEnded(failure); });
+    printing::PrintDocument doc = printing::makeDocument(settings, List1->Lines());
+    // Sent off the window's thread: the window keeps answering while the service
+    // works. A failure is shown even if the window has been closed meanwhile.
+    m_printJobs->start(std::move(doc), [this] { printEnded(); }, &tk::showFailure);
     m_printBusy.emplace();
 }
 
-void Form1::printEnded(const QString &failure)
+void Form1::printEnded()
 {
     m_printBusy.reset();
-    if (!failure.isEmpty())
-        tk::showFailure(failure);
 }
 
 void Form1::Command4_Click()
 {
     // First of all: "Stampa" stays enabled even when a read below fails.
     Command2->Enabled(true);
-    List1->AddLines(listing::folderBlock(Dir1->Path(), File1->Items()));
+    // The block names the folder whose files it holds: the file list's own, which
+    // may differ from the tree's when a read failed or the tree moved on since.
+    List1->AddLines(listing::folderBlock(File1->Path(), File1->Items()));
 }
 
 void Form1::Command5_Click()

@@ -29,8 +29,11 @@ class Form1 : public tk::Form
 {
     Q_OBJECT
 public:
-    // Prints go to printService; without one, every print fails with a message.
-    explicit Form1(std::unique_ptr<printing::PrintService> printService = nullptr, QWidget *parent = nullptr);
+    // Prints go to printService; without one, every print fails with a message. The
+    // folder tree and the file list open on startFolder (raw path bytes), else on the
+    // current folder.
+    explicit Form1(std::unique_ptr<printing::PrintService> printService = nullptr,
+                   const QByteArray &startFolder = {}, QWidget *parent = nullptr);
     ~Form1() override;
 
     // Controls, in creation order.
@@ -68,6 +71,8 @@ public:
 
     void Command1_Click();
     void Command2_Click();
+    // What "Stampa" does with the settings the boxes held when it was clicked.
+    void print(const printing::PrintSettings &settings);
     void Command4_Click();
     void Command5_Click();
     void Combo1_Click();
@@ -93,7 +98,7 @@ private:
     void buildLayout();
     void connectHandlers();
 
-    void printEnded(const QString &failure);
+    void printEnded();
 
     QPointer<Form2> m_about;
     std::unique_ptr<printing::PrintJobs> m_printJobs;

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -23,12 +24,14 @@ inline bool fuseAvailable()
 class Share
 {
 public:
-    // `delay`: seconds, or "forever".
-    explicit Share(const QString &delay) : path(QFile::encodeName(m_dir.path()) + "/share")
+    // `delay`: seconds, or "forever"; `rules` as the share's server takes them
+    // ("hang=/lento", "lookup=/nero", "vanish=/via").
+    explicit Share(const QString &delay, const QStringList &rules = {})
+        : path(QFile::encodeName(m_dir.path()) + "/share")
     {
         ::mkdir(path.constData(), 0755);
         m_server.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_server.start(QStringLiteral(SLOWSHARE), {QFile::decodeName(path), delay});
+        m_server.start(QStringLiteral(SLOWSHARE), QStringList{QFile::decodeName(path), delay} + rules);
         QVERIFY2(m_server.waitForStarted(), "the share's server does not start");
         // Mounted when the folder's device is no longer its parent's.
         const QDeadlineTimer deadline(10000);

@@ -2,12 +2,20 @@
 // listings take a set time, or never end, as on a share that is slow or whose server
 // has gone. Everything else (looking a name up) answers at once.
 //
-// Usage: slowshare MOUNTPOINT SECONDS|forever
+// Usage: slowshare MOUNTPOINT SECONDS|forever [RULE...]
 // Runs in the foreground until it is unmounted or killed. It holds:
 //   /uno.txt  /due.txt  /sotto/  /sotto/dentro.txt  /sotto/altro.txt
+//   /lento/  /lento/fermo.txt  /nero/  /via/  /via/svanito.txt
+// Every listing takes SECONDS (or never ends), except where a rule says otherwise:
+//   hang=PATH     the listing of PATH never ends; the others answer at once
+//   lookup=PATH   even a look-up of PATH (stat, open, chdir) never ends
+//   vanish=PATH   PATH lists once; its next listing takes SECONDS and then finds
+//                 it removed, as a folder removed while it is read
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +28,15 @@
 namespace {
 
 double delaySeconds = 0; // below zero: forever
+std::string hangPath, lookupPath, vanishPath;
+std::atomic<int> vanishListings{0};
+std::atomic<bool> vanished{false};
+
+[[noreturn]] void hangForever()
+{
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
 
 struct Entry
 {
@@ -30,24 +47,41 @@ struct Entry
 const Entry entries[] = {
     {"/", true},      {"/uno.txt", false},          {"/due.txt", false},
     {"/sotto", true}, {"/sotto/dentro.txt", false}, {"/sotto/altro.txt", false},
+    {"/lento", true}, {"/lento/fermo.txt", false},  {"/nero", true},
+    {"/via", true},   {"/via/svanito.txt", false},
 };
+
+bool under(const char *path, const std::string &folder)
+{
+    const size_t n = folder.size();
+    return !folder.empty() && std::strncmp(path, folder.c_str(), n) == 0 && (path[n] == 0 || path[n] == '/');
+}
 
 const Entry *find(const char *path)
 {
+    if (vanished && under(path, vanishPath))
+        return nullptr;
     for (const Entry &e : entries)
         if (std::strcmp(e.path, path) == 0)
             return &e;
     return nullptr;
 }
 
+void describe(const Entry &e, struct stat *st)
+{
+    std::memset(st, 0, sizeof *st);
+    st->st_mode = e.folder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
+    st->st_nlink = e.folder ? 2 : 1;
+}
+
 int getattr(const char *path, struct stat *st, fuse_file_info *)
 {
+    if (under(path, lookupPath))
+        hangForever();
     const Entry *e = find(path);
     if (!e)
         return -ENOENT;
-    std::memset(st, 0, sizeof *st);
-    st->st_mode = e->folder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
-    st->st_nlink = e->folder ? 2 : 1;
+    describe(*e, st);
     return 0;
 }
 
@@ -56,10 +90,19 @@ int readdir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_
     const Entry *folder = find(path);
     if (!folder || !folder->folder)
         return -ENOTDIR;
-    if (delaySeconds < 0)
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::hours(1));
-    std::this_thread::sleep_for(std::chrono::duration<double>(delaySeconds));
+    const bool ruled = !hangPath.empty() || !lookupPath.empty() || !vanishPath.empty();
+    if (under(path, hangPath))
+        hangForever();
+    if (under(path, vanishPath) && vanishListings++ > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::max(delaySeconds, 0.0)));
+        vanished = true;
+        return -ENOENT;
+    }
+    // With a rule, every other listing answers at once.
+    if (!ruled && delaySeconds < 0)
+        hangForever();
+    if (!ruled)
+        std::this_thread::sleep_for(std::chrono::duration<double>(delaySeconds));
     fill(buf, ".", nullptr, 0, fuse_fill_dir_flags(0));
     fill(buf, "..", nullptr, 0, fuse_fill_dir_flags(0));
     const std::string prefix = std::strcmp(path, "/") == 0 ? "/" : std::string(path) + "/";
@@ -68,7 +111,9 @@ int readdir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_
         if (p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0
             && p.find('/', prefix.size()) == std::string::npos) {
             struct stat st;
-            getattr(e.path, &st, nullptr);
+            describe(e, &st);
+            if (vanished && under(e.path, vanishPath))
+                continue;
             fill(buf, p.c_str() + prefix.size(), &st, 0, fuse_fill_dir_flags(0));
         }
     }
@@ -79,17 +124,34 @@ int readdir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s MOUNTPOINT SECONDS|forever\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s MOUNTPOINT SECONDS|forever [hang=PATH|lookup=PATH|vanish=PATH...]\n",
+                     argv[0]);
         return 2;
     }
     delaySeconds = std::strcmp(argv[2], "forever") == 0 ? -1 : std::atof(argv[2]);
+    for (int i = 3; i < argc; ++i) {
+        const std::string rule = argv[i];
+        const size_t eq = rule.find('=');
+        const std::string name = rule.substr(0, eq), value = eq == std::string::npos ? "" : rule.substr(eq + 1);
+        if (name == "hang")
+            hangPath = value;
+        else if (name == "lookup")
+            lookupPath = value;
+        else if (name == "vanish")
+            vanishPath = value;
+        else
+            return std::fprintf(stderr, "unknown rule: %s\n", argv[i]), 2;
+    }
     fuse_operations ops{};
     ops.getattr = getattr;
     ops.readdir = readdir;
     // Foreground, several threads (a hung listing does not stop name look-ups), and
     // other users may enter it (the tests switch users).
+    // Nothing cached by the kernel: a folder that vanishes is gone for the next look-up.
     std::vector<char *> args{argv[0], const_cast<char *>("-f"), const_cast<char *>("-o"),
-                             const_cast<char *>("allow_other,fsname=slowshare"), argv[1]};
+                             const_cast<char *>("allow_other,fsname=slowshare,attr_timeout=0,entry_timeout=0,"
+                                                "negative_timeout=0"),
+                             argv[1]};
     return fuse_main(int(args.size()), args.data(), &ops, nullptr);
 }

@@ -33,7 +33,12 @@ class TestWork : public QObject
 
 private slots:
     void init() { boxes.shown.clear(); }
-    void cleanup() { fixture::waitIdle(); }
+    void cleanup()
+    {
+        fixture::waitIdle();
+        // The next test counts threads: none of this one's may be left.
+        QTRY_COMPARE(tk::workThreadsRunning(), 0);
+    }
 
     void idleRunsAtOnce();
     void queuedInOrderAfterTheWork_data();
@@ -43,13 +48,20 @@ private slots:
     void busyPointerWhileWorkLasts();
     void busyPointerHeldBeyondTheWork();
     void stuckThreadIsLeftBehind();
+    void handlerWaitsOnlyForItsTracks();
+    void newerReadSupersedes();
+    void supersedingHandlerGoesFirst();
+    void oneReadForTwoTracks();
+    void threadThatCannotStart();
+    void busyPointerForWorkStartedOnTakingIn();
 };
 
 void TestWork::idleRunsAtOnce()
 {
     QObject context;
     int runs = 0;
-    tk::runInOrder(&context, [&] { ++runs; });
+    tk::ReadTrack track;
+    tk::runInOrder(&context, {&track}, [&] { ++runs; });
     QCOMPARE(runs, 1);
     QVERIFY(tk::idle());
 }
@@ -65,26 +77,37 @@ void TestWork::queuedInOrderAfterTheWork()
 {
     QFETCH(int, works);
     QObject context;
+    std::vector<std::unique_ptr<tk::ReadTrack>> tracks;
     QStringList log;
     std::vector<std::unique_ptr<Gate>> gates;
     for (int i = 0; i < works; ++i) {
         gates.push_back(std::make_unique<Gate>());
+        tracks.push_back(std::make_unique<tk::ReadTrack>());
         // The result is made on the work's thread, as a folder's names are.
         tk::startWork(
-            &context, [opened = gates.back()->opened, i] { return opened.wait(), QStringLiteral("work %1").arg(i); },
+            &context, {tracks.back().get()}, [opened = gates.back()->opened, i] { return opened.wait(), QStringLiteral("work %1").arg(i); },
             [&](QString &&done) { log << done; });
     }
     QCOMPARE(tk::pendingWork(), works);
-    tk::runInOrder(&context, [&] { log << QStringLiteral("first"); });
-    tk::runInOrder(&context, [&] {
+    const auto all = [&](auto &&action) {
+        switch (works) {
+        case 1:
+            return tk::runInOrder(&context, {tracks[0].get()}, action);
+        default:
+            return tk::runInOrder(&context, {tracks[0].get(), tracks[1].get(), tracks[2].get()}, action);
+        }
+    };
+    all([&] { log << QStringLiteral("first"); });
+    all([&] {
         log << QStringLiteral("second");
         // Work started by a queued handler holds the ones after it back in turn.
         auto gate = std::make_shared<Gate>();
         gate->let();
         tk::startWork(
-            &context, [gate] { return gate->opened.wait(), 2; }, [&](int) { log << QStringLiteral("work of second"); });
+            &context, {tracks[0].get()}, [gate] { return gate->opened.wait(), 2; },
+            [&](int) { log << QStringLiteral("work of second"); });
     });
-    tk::runInOrder(&context, [&] { log << QStringLiteral("third"); });
+    all([&] { log << QStringLiteral("third"); });
     QTest::qWait(20);
     QVERIFY2(!log.contains(QStringLiteral("first")), "a handler ran before the work it waits for");
     for (int i = works - 1; i >= 0; --i)
@@ -106,12 +129,13 @@ void TestWork::queuedInOrderAfterTheWork()
 void TestWork::failureShownBeforeTheQueue()
 {
     QObject context;
+    tk::ReadTrack track;
     bool done = false;
     QStringList seenByQueued;
     tk::startWork(
-        &context, []() -> int { throw tk::Error(QStringLiteral("Impossibile leggere la cartella «x».")); },
+        &context, {&track}, []() -> int { throw tk::Error(QStringLiteral("Impossibile leggere la cartella «x».")); },
         [&](int) { done = true; });
-    tk::runInOrder(&context, [&] {
+    tk::runInOrder(&context, {&track}, [&] {
         for (const tk::MsgBoxCall &c : boxes.shown)
             seenByQueued << c.prompt;
     });
@@ -126,12 +150,13 @@ void TestWork::goneContextDropsResultAndQueue()
 {
     auto context = std::make_unique<QObject>();
     QObject other;
+    tk::ReadTrack track;
     Gate gate;
     bool taken = false, queuedForGone = false, queuedForOther = false;
     tk::startWork(
-        context.get(), [opened = gate.opened] { return opened.wait(), 1; }, [&](int) { taken = true; });
-    tk::runInOrder(context.get(), [&] { queuedForGone = true; });
-    tk::runInOrder(&other, [&] { queuedForOther = true; });
+        context.get(), {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [&](int) { taken = true; });
+    tk::runInOrder(context.get(), {&track}, [&] { queuedForGone = true; });
+    tk::runInOrder(&other, {&track}, [&] { queuedForOther = true; });
     context.reset();
     // Its work no longer counts: what waited behind it runs now.
     QCOMPARE(tk::pendingWork(), 0);
@@ -146,9 +171,10 @@ void TestWork::goneContextDropsResultAndQueue()
 void TestWork::busyPointerWhileWorkLasts()
 {
     QObject context;
+    tk::ReadTrack track;
     Gate gate;
     tk::startWork(
-        &context, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+        &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
     QVERIFY(!QGuiApplication::overrideCursor());
     QTRY_VERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
@@ -168,11 +194,12 @@ void TestWork::busyPointerHeldBeyondTheWork()
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
 
     QObject context;
+    tk::ReadTrack track;
     Gate gate;
     tk::startWork(
-        &context, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+        &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
     bool ran = false;
-    tk::runInOrder(&context, [&] { ran = true; });
+    tk::runInOrder(&context, {&track}, [&] { ran = true; });
     gate.let();
     fixture::waitIdle();
     QVERIFY(ran);
@@ -193,14 +220,145 @@ void TestWork::stuckThreadIsLeftBehind()
     Gate gate;
     {
         QObject context;
+        tk::ReadTrack track;
         tk::startWork(
-            &context, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+            &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
         QCOMPARE(tk::workThreadsRunning(), 1);
     }
     QVERIFY(tk::idle());
     QCOMPARE(tk::workThreadsRunning(), 1);
     gate.let();
     QTRY_COMPARE(tk::workThreadsRunning(), 0);
+}
+
+void TestWork::handlerWaitsOnlyForItsTracks()
+{
+    // A read of the tree holds back what reads the tree, not what uses the file list.
+    QObject context;
+    tk::ReadTrack tree, files;
+    Gate gate;
+    tk::startWork(
+        &context, {&tree}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+    bool filesHandler = false, treeHandler = false;
+    tk::runInOrder(&context, {&files}, [&] { filesHandler = true; });
+    QVERIFY(filesHandler);
+    tk::runInOrder(&context, {&tree}, [&] { treeHandler = true; });
+    QVERIFY(!treeHandler);
+    gate.let();
+    fixture::waitIdle();
+    QVERIFY(treeHandler);
+}
+
+void TestWork::newerReadSupersedes()
+{
+    // The first read never returns while the test runs: the second one alone counts,
+    // and what waited for the first runs after the second, with its result.
+    QObject context;
+    tk::ReadTrack track;
+    Gate stuck, second;
+    QStringList log;
+    tk::startWork(
+        &context, {&track}, [opened = stuck.opened] { return opened.wait(), QStringLiteral("first read"); },
+        [&](QString &&r) { log << r; });
+    tk::runInOrder(&context, {&track}, [&] { log << QStringLiteral("queued"); });
+    tk::startWork(
+        &context, {&track}, [opened = second.opened] { return opened.wait(), QStringLiteral("second read"); },
+        [&](QString &&r) { log << r; });
+    QCOMPARE(tk::pendingWork(), 1);
+    second.let();
+    QTRY_VERIFY(tk::idle());
+    QCOMPARE(log, (QStringList{"second read", "queued"}));
+    stuck.let();
+    QTRY_COMPARE(tk::workThreadsRunning(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(log, (QStringList{"second read", "queued"}));
+}
+
+void TestWork::supersedingHandlerGoesFirst()
+{
+    QObject context;
+    tk::ReadTrack tree, files;
+    Gate stuck;
+    QStringList log;
+    tk::startWork(
+        &context, {&files}, [opened = stuck.opened] { return opened.wait(), 0; }, [&](int) { log << "stuck"; });
+    tk::runInOrder(&context, {&files}, [&] { log << QStringLiteral("append"); });
+    QVERIFY(files.pending());
+    tk::runSuperseding(&context, files, {&tree}, [&] {
+        log << QStringLiteral("select");
+        tk::startWork(
+            &context, {&files}, [] { return 1; }, [&](int) { log << QStringLiteral("new read"); });
+    });
+    fixture::waitIdle();
+    QCOMPARE(log, (QStringList{"select", "new read", "append"}));
+    stuck.let();
+}
+
+void TestWork::oneReadForTwoTracks()
+{
+    QObject context;
+    tk::ReadTrack tree, files;
+    Gate gate;
+    bool treeTook = true, filesTook = false;
+    tk::startWork(
+        &context, {&tree, &files}, [opened = gate.opened] { return opened.wait(), 1; },
+        [&](int) {
+            treeTook = tree.takingIn();
+            filesTook = files.takingIn();
+        });
+    QCOMPARE(tk::pendingWork(), 1);
+    QVERIFY(tree.supersede());
+    QCOMPARE(tk::pendingWork(), 1); // still the newest read of the file list
+    gate.let();
+    fixture::waitIdle();
+    QVERIFY(!treeTook);
+    QVERIFY(filesTook);
+    QVERIFY(!files.pending());
+}
+
+void TestWork::threadThatCannotStart()
+{
+    QObject context;
+    tk::ReadTrack track;
+    Gate gate;
+    tk::startWork(
+        &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+    tk::testing::failThreadStarts(1);
+    bool started = true;
+    try {
+        tk::startWork(
+            &context, {&track}, [] { return 2; }, [](int) {});
+    } catch (const tk::Error &e) {
+        started = false;
+        QVERIFY2(e.message().startsWith(QStringLiteral("Impossibile avviare")), qPrintable(e.message()));
+    }
+    QVERIFY(!started);
+    // As before the attempt: the first read still pending and counted, one thread.
+    QCOMPARE(tk::pendingWork(), 1);
+    QVERIFY(track.pending());
+    QCOMPARE(tk::workThreadsRunning(), 1);
+    gate.let();
+    fixture::waitIdle();
+    QVERIFY(!track.pending());
+}
+
+void TestWork::busyPointerForWorkStartedOnTakingIn()
+{
+    QObject context;
+    tk::ReadTrack track;
+    Gate first, second;
+    tk::startWork(
+        &context, {&track}, [opened = first.opened] { return opened.wait(), 1; },
+        [&](int) {
+            tk::startWork(
+                &context, {&track}, [opened = second.opened] { return opened.wait(), 2; }, [](int) {});
+        });
+    first.let();
+    QTRY_COMPARE(tk::pendingWork(), 1);
+    QTRY_VERIFY(QGuiApplication::overrideCursor());
+    second.let();
+    fixture::waitIdle();
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestWork)

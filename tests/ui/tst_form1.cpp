@@ -137,6 +137,8 @@ private slots:
     void treeMovedAfterCarryingOver();
     void folderCannotBeCarriedOver_data();
     void folderCannotBeCarriedOver();
+    void threadThatCannotStart_data();
+    void threadThatCannotStart();
     void folderWithoutExecutePermissionLists();
     void oddNamesAppendedExactly();
     void moreNamesThanASixteenBitCount();
@@ -631,6 +633,7 @@ void TestForm1::failingAppendEnablesPrintFirst()
     // A fresh window: nothing was appended before.
     auto *breaking = new BreakingFileList(form);
     form->File1 = breaking;
+    fixture::waitIdle(); // its entries are in
     QVERIFY(!form->Command2->Enabled());
     QTest::mouseClick(form->Command4, Qt::LeftButton);
     fixture::waitIdle();
@@ -651,8 +654,8 @@ void TestForm1::treeMovedAfterCarryingOver()
     form->Dir1->open(*folder / "b");
     QTest::mouseClick(form->Command4, Qt::LeftButton);
     fixture::waitIdle();
-    // The path is the tree's folder, the names the file list's.
-    QCOMPARE(listLines(), block(*folder / "b", {"from-a"}));
+    // The block names the folder whose names it holds: the file list's, not the tree's.
+    QCOMPARE(listLines(), block(*folder / "a", {"from-a"}));
 }
 
 void TestForm1::folderCannotBeCarriedOver_data()
@@ -691,6 +694,50 @@ void TestForm1::folderCannotBeCarriedOver()
     QCOMPARE(form->File1->Path(), tk::nameToText(folder->path));
     QCOMPARE(form->File1->ListCount(), 2);
     QCOMPARE(listLines(), before);
+    // A block appended now pairs the file list's folder with its own names, never
+    // the folder that failed with them.
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    fixture::waitIdle();
+    QCOMPARE(listLines(), before + block(folder->path, {"a.txt", "b.txt"}));
+}
+
+void TestForm1::threadThatCannotStart_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Seleziona cartella") << "select";
+    QTest::newRow("Stampa") << "print";
+}
+
+void TestForm1::threadThatCannotStart()
+{
+    // The system gives no thread for the action's work: it is told like any other
+    // failure, nothing waits, and the next try works.
+    QFETCH(QString, action);
+    folder->folders({"target"});
+    fixture::makeFile(*folder / "target/inside");
+    form->Dir1->open(*folder / "target");
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    fixture::waitIdle();
+    const QStringList before = listLines();
+    QAbstractButton *button = action == QLatin1String("select") ? static_cast<QAbstractButton *>(form->Command1)
+                                                                : form->Command2;
+    tk::testing::failThreadStarts(1);
+    QTest::mouseClick(button, Qt::LeftButton);
+    fixture::waitIdle();
+    const QString failure = boxes.shown.isEmpty() ? QString() : boxes.shown.last().prompt;
+    QVERIFY2(failure.startsWith(QStringLiteral("Impossibile avviare")), qPrintable(failure));
+    QVERIFY(!form->printPending());
+    QCOMPARE(form->File1->Path(), tk::nameToText(folder->path));
+    QCOMPARE(listLines(), before);
+    QVERIFY(submitted.isEmpty());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    fixture::waitIdle();
+    QTRY_VERIFY(!form->printPending());
+    if (action == QLatin1String("select"))
+        QCOMPARE(form->File1->Path(), tk::nameToText(*folder / "target"));
+    else
+        QCOMPARE(submitted.size(), 1);
 }
 
 // Names can be read without the right to enter the folder: it lists like any other.

@@ -6,9 +6,13 @@
 
 #include "ui/form1.h"
 
+#include "printing/printdocument.h"
+#include "printing/printservice.h"
+
 #include "toolkit/controls.h"
 #include "toolkit/folderviews.h"
 #include "toolkit/names.h"
+#include "toolkit/textlistmodel.h"
 #include "toolkit/work.h"
 
 #include <QApplication>
@@ -16,14 +20,72 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QMessageBox>
+
 #include <cstdio>
+#include <mutex>
+
+namespace {
+
+// Keeps every document handed to the print service, from the print's own thread.
+struct Recorder : printing::PrintService
+{
+    std::mutex mutex;
+    QList<printing::PrintDocument> submitted;
+    void print(const printing::PrintDocument &doc) override
+    {
+        std::lock_guard lock(mutex);
+        submitted.push_back(doc);
+    }
+    QList<printing::PrintDocument> documents()
+    {
+        std::lock_guard lock(mutex);
+        return submitted;
+    }
+};
+
+const QString Separator(70, QLatin1Char('-'));
+
+QStringList block(const QByteArray &folder, const QStringList &names)
+{
+    return QStringList{Separator, tk::nameToText(folder), QStringLiteral("\r\n")} + names;
+}
+
+// The same block on paper: its line break prints as two empty lines.
+QStringList printedBlock(const QByteArray &folder, const QStringList &names)
+{
+    return QStringList{Separator, tk::nameToText(folder), QString(), QString()} + names;
+}
+
+} // namespace
 
 class TestSlowShare : public QObject
 {
     Q_OBJECT
     std::unique_ptr<fixture::CurrentFolder> folder;
     QPointer<Form1> form;
+    Recorder *printer = nullptr; // owned by the window
     fixture::MessageBoxes boxes;
+
+    // Opens the folder of the tree's row named `name`, as a user does: the row made
+    // current, then Return.
+    void openInTree(const QString &name)
+    {
+        for (int row = 0; row < form->Dir1->model()->rowCount(); ++row) {
+            const QModelIndex index = form->Dir1->model()->index(row, 0);
+            if (index.data().toString() == name) {
+                form->Dir1->setCurrentIndex(index);
+                QTest::keyClick(form->Dir1, Qt::Key_Return);
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no row named %1 in the tree").arg(name)));
+    }
+    void waitPrinted(int documents)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(printer->documents().size(), documents, 20000);
+        QTRY_VERIFY(!form->printPending());
+    }
 
     QStringList lines() const
     {
@@ -37,7 +99,9 @@ private slots:
     void init()
     {
         folder = std::make_unique<fixture::CurrentFolder>(QList<QByteArray>{"qui.txt"});
-        form = new Form1;
+        auto recorder = std::make_unique<Recorder>();
+        printer = recorder.get();
+        form = new Form1(std::move(recorder));
         form->Form_Load();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -53,6 +117,10 @@ private slots:
     void orderKeptOnASlowShare_data();
     void orderKeptOnASlowShare();
     void hungShareHoldsNothing();
+    void siblingOfAHungFolderOpens();
+    void printQueuedBehindSlowReads();
+    void folderRemovedDuringItsRead();
+    void listShownUnderAModalBox();
 };
 
 void TestSlowShare::orderKeptOnASlowShare_data()
@@ -99,11 +167,12 @@ void TestSlowShare::hungShareHoldsNothing()
     QTRY_VERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
 
-    // The actions on the lists wait; "?" is served.
+    // "Aggiungi" waits for no read of the tree: the file list's folder is appended,
+    // as with instant reads; "?" is served.
     QTest::mouseClick(form->Command4, Qt::LeftButton);
     QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(4, 4));
     QTRY_VERIFY(form->aboutWindow() && form->aboutWindow()->isVisible());
-    QCOMPARE(form->List1->ListCount(), 0);
+    QCOMPARE(lines(), block(folder->path, {QStringLiteral("qui.txt")}));
     QCOMPARE(form->Dir1->Path(), before); // the last good state
 
     // "x" closes the window with the read still stuck: nothing waits for it.
@@ -119,6 +188,91 @@ void TestSlowShare::hungShareHoldsNothing()
     QTRY_COMPARE_WITH_TIMEOUT(tk::workThreadsRunning(), 0, 10000);
     QCoreApplication::processEvents();
     QVERIFY(boxes.shown.isEmpty());
+}
+
+void TestSlowShare::siblingOfAHungFolderOpens()
+{
+    // The listing of "lento" never ends, as on a share whose server is gone for it.
+    fixture::Share share(QStringLiteral("0"), {QStringLiteral("hang=/lento")});
+    form->Dir1->open(share.path);
+    fixture::waitIdle();
+    openInTree(QStringLiteral("lento"));
+    QVERIFY(form->Dir1->reads().pending());
+    // The sibling opens: its read supersedes the stuck one, and what the user does
+    // next waits for it alone.
+    openInTree(QStringLiteral("sotto"));
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(tk::idle(), 10000);
+    const QByteArray sotto = share.path + "/sotto";
+    QCOMPARE(form->Dir1->Path(), tk::nameToText(sotto));
+    waitPrinted(1);
+    const QStringList printed = printer->documents()[0].lines;
+    QCOMPARE(printed.mid(3), printedBlock(sotto, {QStringLiteral("altro.txt"), QStringLiteral("dentro.txt")}));
+    QCOMPARE(boxes.shown.size(), 1); // the question, and no failure
+    QCOMPARE(tk::workThreadsRunning(), 1); // the stuck read, left behind
+}
+
+void TestSlowShare::printQueuedBehindSlowReads()
+{
+    // An empty list, a slow folder, then "Seleziona", "Aggiungi" and "Stampa" at once:
+    // the question comes once the reads are in, and the print holds the block and
+    // the title the box held at the click.
+    fixture::Share share(QStringLiteral("1"));
+    const QByteArray sotto = share.path + "/sotto";
+    const QString title = form->Text2->Text();
+    form->Dir1->open(sotto);
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    form->Text2->Text(QStringLiteral("scritto dopo il clic"));
+    QVERIFY(boxes.shown.isEmpty());
+    fixture::waitIdle();
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Avvio la stampa su stampante predefinita"));
+    waitPrinted(1);
+    const QStringList printed = printer->documents()[0].lines;
+    QCOMPARE(printed.value(0), title);
+    QCOMPARE(printed.mid(3), printedBlock(sotto, {QStringLiteral("altro.txt"), QStringLiteral("dentro.txt")}));
+}
+
+void TestSlowShare::folderRemovedDuringItsRead()
+{
+    // "via" lists once for the tree, then goes while the file list reads it.
+    fixture::Share share(QStringLiteral("1"), {QStringLiteral("vanish=/via")});
+    const QByteArray via = share.path + "/via";
+    form->Dir1->open(via);
+    fixture::waitIdle();
+    QCOMPARE(form->Dir1->Path(), tk::nameToText(via));
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    fixture::waitIdle();
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY2(boxes.shown[0].prompt.contains(QStringLiteral("non esiste più")), qPrintable(boxes.shown[0].prompt));
+    // The file list keeps its folder, and the block pairs that folder with its own names.
+    QCOMPARE(form->File1->Path(), tk::nameToText(folder->path));
+    QCOMPARE(lines(), block(folder->path, {QStringLiteral("qui.txt")}));
+}
+
+void TestSlowShare::listShownUnderAModalBox()
+{
+    // A real box (the credits) open while a queued "Aggiungi" runs: the print list
+    // shows the new block at once, not when the box closes.
+    const auto restore = qScopeGuard([hook = tk::setMsgBoxHook({})] { tk::setMsgBoxHook(hook); });
+    fixture::Share share(QStringLiteral("1"));
+    form->Dir1->open(share.path + "/sotto");
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    int rowsSeen = -1;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(tk::idle(), 10000);
+        rowsSeen = form->List1->model()->rowCount();
+        QApplication::activeModalWidget()->close();
+    });
+    QTest::mouseClick(form->Image1, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(rowsSeen, 5);
 }
 
 int main(int argc, char **argv)

@@ -22,6 +22,7 @@ class TestStart : public QObject
 private slots:
     void opensFolder_data();
     void opensFolder();
+    void unreadableCurrentFolder();
 };
 
 void TestStart::opensFolder_data()
@@ -88,6 +89,34 @@ void TestStart::opensFolder()
     for (int i = 0; i < form->File1->ListCount(); ++i)
         listed << form->File1->List(i);
     QCOMPARE(listed, files);
+}
+
+void TestStart::unreadableCurrentFolder()
+{
+    // Started in a folder the user cannot list: both views show its nearest readable
+    // ancestor, and a box says why.
+    fixture::Folder parent;
+    parent.files({"fuori.txt"});
+    fixture::makeFolder(parent / "chiusa", 0311);
+    fixture::InFolder inside(parent / "chiusa");
+    char real[PATH_MAX];
+    QVERIFY(::realpath(parent.path.constData(), real));
+    fixture::MessageBoxes boxes;
+    QPointer<Form1> form;
+    fixture::asUser([&] {
+        form = app::start();
+        fixture::waitIdle();
+    });
+    QVERIFY(form);
+    const auto close = qScopeGuard([&] { delete form; });
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
+    QVERIFY2(boxes.shown[0].prompt.contains(QStringLiteral("permesso negato"))
+                 && boxes.shown[0].prompt.contains(tk::nameToText(QByteArray(real))),
+             qPrintable(boxes.shown[0].prompt));
+    QCOMPARE(form->Dir1->Path(), tk::nameToText(QByteArray(real)));
+    QCOMPARE(form->File1->Path(), tk::nameToText(QByteArray(real)));
+    QCOMPARE(form->File1->Items(), QStringList{"fuori.txt"});
 }
 
 QTEST_MAIN(TestStart)

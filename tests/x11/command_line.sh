@@ -41,7 +41,9 @@ says_folder() {
     grep -q "non-esiste" <<<"$why"
 }
 check "it names the folder" says_folder
-check "the main window waits for the box" has_no_window '^Tabulino v1\.0$'
+# The folder is looked up off the window's thread: the window shows at once and the
+# box comes over it once the look-up has failed.
+check "the main window shows with the box" has_window '^Tabulino v1\.0$'
 eventually is_active "$box" || true
 xdotool key Return
 main=$(wait_window '^Tabulino v1\.0$') || true

@@ -4,36 +4,8 @@
 # "?", and "x" ends the program at once though its reads are stuck.
 . "$(dirname "$0")/lib.sh"
 
-if [ ! -e /dev/fuse ]; then
-    echo "SKIP: /dev/fuse is missing, so no share can be mounted here"
-    exit 77
-fi
-
 about_label=(196 8)
-# Outside the scratch folder, which goes only once nothing can hang on it.
-share=$(mktemp -d /tmp/tabulino-share.XXXXXX)
-server_pid=""
-# The share's server goes first: its end makes every listing still stuck on it
-# fail. Then the share is unmounted (lazily if still in use) and the program ended.
-stop_server() {
-    if [ -n "$server_pid" ]; then
-        kill -KILL "$server_pid" 2>/dev/null || true
-        wait "$server_pid" 2>/dev/null || true
-        server_pid=""
-    fi
-}
-end_share() {
-    stop_server
-    fusermount3 -uz "$share" 2>/dev/null || umount -l "$share" 2>/dev/null || true
-    rmdir "$share" 2>/dev/null || true
-    cleanup
-}
-trap end_share EXIT
-
-"$TABULINO_SLOWSHARE" "$share" forever >>"$app_log" 2>&1 &
-server_pid=$!
-share_mounted() { grep -q " $share fuse" /proc/mounts; }
-require "the hung share is mounted" eventually share_mounted
+mount_share forever
 
 start_program "$share"
 main=$(wait_window '^Tabulino v1\.0$') || true

@@ -297,3 +297,38 @@ fixture_folder() {
     f=$(mktemp -d "$scratch/start.XXXXXX")
     echo "$f"
 }
+
+# --- a share that is slow or does not answer ----------------------------------------
+
+# mount_share <delay> [rule...]: mounts the test's FUSE share (tests/common/slowshare.cpp,
+# TABULINO_SLOWSHARE) at $share, with its server as $server_pid; skips the test where
+# /dev/fuse is missing. The share goes when the test ends.
+mount_share() {
+    if [ ! -e /dev/fuse ]; then
+        echo "SKIP: /dev/fuse is missing, so no share can be mounted here"
+        exit 77
+    fi
+    # Outside the scratch folder, which goes only once nothing can hang on it.
+    share=$(mktemp -d /tmp/tabulino-share.XXXXXX)
+    trap end_share EXIT
+    "$TABULINO_SLOWSHARE" "$share" "$@" >>"$app_log" 2>&1 &
+    server_pid=$!
+    require "the share is mounted" eventually share_mounted
+}
+share_mounted() { grep -q " $share fuse" /proc/mounts; }
+server_pid=""
+# The share's server goes first: its end makes every listing still stuck on it
+# fail. Then the share is unmounted (lazily if still in use) and the program ended.
+stop_server() {
+    if [ -n "$server_pid" ]; then
+        kill -KILL "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+        server_pid=""
+    fi
+}
+end_share() {
+    stop_server
+    fusermount3 -uz "$share" 2>/dev/null || umount -l "$share" 2>/dev/null || true
+    rmdir "$share" 2>/dev/null || true
+    cleanup
+}
