@@ -35,7 +35,7 @@ echo "== the tests of the work off the window's thread, built with ThreadSanitiz
 # to its own QList and QString data included, is. tests/tsan.supp names the few
 # reports left that come from inside Qt itself.
 tsan_build=${TABULINO_TSAN_BUILD_DIR:-$root/build-tsan}
-tsan_tests=(tst_work tst_cupsbackend tst_print_e2e tst_form1 tst_start tst_slowshare)
+tsan_tests=(tst_work tst_cupsbackend tst_print_e2e tst_mainwindow tst_start tst_slowshare)
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULINO_TSAN=ON \
   -DTABULINO_BUILD_BENCH=OFF -DTABULINO_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$tsan_build" -j"$(nproc)" --target "${tsan_tests[@]}" slowshare tabulino-cups

@@ -21,7 +21,7 @@ void checkFontSize(float points)
 
 float fontSizeFromText(const QString &text)
 {
-    const float points = tk::CSng(text);
+    const float points = tk::numberFromText(text);
     checkFontSize(points);
     return points;
 }

@@ -36,7 +36,7 @@ struct PrintSettings
 void checkFontSize(float points);
 
 // The size box's text as points: read as a number in the user's locale (Italian
-// "8,5" is 8.5, tk::CSng), then held to the limit. Throws tk::Error otherwise.
+// "8,5" is 8.5, tk::numberFromText), then held to the limit. Throws tk::Error otherwise.
 float fontSizeFromText(const QString &text);
 
 // The document a print makes: the title, an empty line, a rule of 42 "#", then the

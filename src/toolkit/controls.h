@@ -16,9 +16,6 @@ class TextListModel;
 // Places a control in its container, in twips.
 void Move(QWidget *control, double left, double top, double width, double height);
 
-// Pointer values of the MousePointer property.
-enum MousePointerValue { vbDefault = 0, vbSizeAll = 15, vbCustom = 99 };
-
 class CommandButton : public QPushButton
 {
     Q_OBJECT

@@ -3,12 +3,11 @@
 #include "toolkit/failure.h"
 
 #include <QLocale>
-#include <cfenv>
 #include <cmath>
 
 namespace tk {
 
-float CSng(const QString &text)
+float numberFromText(const QString &text)
 {
     const QString t = text.trimmed();
     bool ok = false;
@@ -20,17 +19,14 @@ float CSng(const QString &text)
     return value;
 }
 
-int CLng(float value)
+int wholePixels(float pixels)
 {
-    if (!std::isfinite(value))
+    if (!std::isfinite(pixels))
         throw Error(QStringLiteral("Valore numerico non valido."));
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(double(value));
-    std::fesetround(saved);
-    if (r > 2147483647.0 || r < -2147483648.0)
+    if (pixels >= 2147483647.5f || pixels < -2147483648.5f)
         throw Error(QStringLiteral("Valore numerico fuori dall'intervallo consentito."));
-    return int(r);
+    // The default rounding mode, to nearest with halves to even.
+    return int(std::lrint(pixels));
 }
 
 } // namespace tk

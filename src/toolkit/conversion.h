@@ -4,14 +4,14 @@
 
 namespace tk {
 
-// Text to a 32-bit float, read in the program's locale (Italian: "8,5" is 8.5).
+// A number typed by the user, read in the program's locale (Italian: "8,5" is 8.5).
 // A dot is taken as the decimal point as well, blanks around the number are
 // ignored and an exponent is allowed ("1e1" is 10). Anything else fails with
 // tk::Error before the caller touches anything.
-float CSng(const QString &text);
+float numberFromText(const QString &text);
 
-// A float to a 32-bit integer: to nearest, halves to even (822.5 gives 822,
-// 823.5 gives 824). A value outside the integer range fails with tk::Error.
-int CLng(float value);
+// A measure in pixels rounded to whole pixels: to nearest, halves to even (822.5
+// gives 822, 823.5 gives 824). A value outside the integer range fails with tk::Error.
+int wholePixels(float pixels);
 
 } // namespace tk

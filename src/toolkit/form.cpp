@@ -38,27 +38,12 @@ void Form::Move(float left, float top)
     move(int(std::lround(left / Screen::TwipsPerPixelX())), int(std::lround(top / Screen::TwipsPerPixelY())));
 }
 
-void Form::MousePointer(int value)
+void Form::showGrabPointer(bool grabbed)
 {
-    m_pointer = value;
-    if (value == 15)
+    if (grabbed)
         setCursor(Qt::SizeAllCursor);
     else
         unsetCursor();
-}
-
-void Form::WindowState(int state)
-{
-    switch (state) {
-    case 1:
-        showMinimized();
-        break;
-    case 2:
-        showMaximized();
-        break;
-    default:
-        showNormal();
-    }
 }
 
 void Form::Show()

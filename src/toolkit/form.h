@@ -18,9 +18,8 @@ public:
     // Moves the window; its size is unchanged.
     void Move(float left, float top);
 
-    void MousePointer(int value);
-    int MousePointer() const { return m_pointer; }
-    void WindowState(int state);
+    // The pointer over the window: the four-way arrow while it is grabbed, else the usual one.
+    void showGrabPointer(bool grabbed);
 
     // Shows the window modeless and brings it to the front.
     void Show();
@@ -31,7 +30,6 @@ public:
     void centreOnScreen();
 
 private:
-    int m_pointer = 0;
 };
 
 } // namespace tk

@@ -9,23 +9,36 @@
 namespace tk {
 
 namespace {
-MsgBoxHook &hook()
+MessageBoxHook &hook()
 {
-    static MsgBoxHook h;
+    static MessageBoxHook h;
     return h;
+}
+
+QMessageBox::Icon qtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Critical:
+        return QMessageBox::Critical;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
 }
 } // namespace
 
-MsgBoxHook setMsgBoxHook(MsgBoxHook h)
+MessageBoxHook setMessageBoxHook(MessageBoxHook h)
 {
     std::swap(hook(), h);
     return h;
 }
 
-int MsgBox(const QString &prompt, int style, const QString &title)
+MessageAnswer showMessage(const QString &prompt, MessageButtons buttons, MessageIcon icon, const QString &title)
 {
     if (hook()) {
-        if (const auto answer = hook()(MsgBoxCall{prompt, style, title}))
+        if (const auto answer = hook()(MessageBoxCall{prompt, buttons, icon, title}))
             return *answer;
     }
 
@@ -36,27 +49,9 @@ int MsgBox(const QString &prompt, int style, const QString &title)
     box.setText(prompt);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    box.setIcon(qtIcon(icon));
 
-    const int buttons = style & 0x7;
-    const int icon = style & 0x70;
-    switch (icon) {
-    case vbCritical:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case 32:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case 48:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case vbInformation:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        box.setIcon(QMessageBox::NoIcon);
-    }
-
-    if (buttons == vbYesNo) {
+    if (buttons == MessageButtons::YesNo) {
         QAbstractButton *yes = box.addButton(QMessageBox::Yes);
         QAbstractButton *no = box.addButton(QMessageBox::No);
         yes->setText(QStringLiteral("Sì"));
@@ -64,18 +59,18 @@ int MsgBox(const QString &prompt, int style, const QString &title)
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(no);
         box.exec();
-        return box.clickedButton() == no ? vbNo : vbYes;
+        return box.clickedButton() == no ? MessageAnswer::No : MessageAnswer::Yes;
     }
     QAbstractButton *ok = box.addButton(QMessageBox::Ok);
     ok->setText(QStringLiteral("OK"));
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
-    return vbOK;
+    return MessageAnswer::Ok;
 }
 
 void showFailure(const QString &message)
 {
-    MsgBox(message, vbOKOnly | vbCritical, QStringLiteral("Tabulino"));
+    showMessage(message, MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Tabulino"));
 }
 
 } // namespace tk

@@ -4,29 +4,29 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 namespace tk {
 
-// Message box styles and answers, as the program's handlers name them.
-enum MsgBoxStyle { vbOKOnly = 0, vbYesNo = 4, vbCritical = 16, vbInformation = 64 };
-enum MsgBoxResult { vbOK = 1, vbYes = 6, vbNo = 7 };
+// What a message box offers and shows.
+enum class MessageButtons { Ok, YesNo };
+enum class MessageIcon { None, Critical, Information };
+enum class MessageAnswer { Ok, Yes, No };
 
-struct MsgBoxCall
+struct MessageBoxCall
 {
     QString prompt;
-    int style = 0;
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageIcon icon = MessageIcon::None;
     QString title;
 };
 
-// Shows a modal box and returns the code of the button pressed. The buttons are in
-// Italian; with Yes/No, Yes is the default and there is no icon.
-int MsgBox(const QString &prompt, int style, const QString &title);
+// Shows a modal box and returns the button pressed. The buttons are in Italian;
+// with Yes/No, Yes is the default and Escape answers No.
+MessageAnswer showMessage(const QString &prompt, MessageButtons buttons, MessageIcon icon, const QString &title);
 
 // Tests answer modal boxes through this hook: it sees each call and returns the
-// button code, or nothing to let the real box show.
-using MsgBoxHook = std::function<std::optional<int>(const MsgBoxCall &)>;
-MsgBoxHook setMsgBoxHook(MsgBoxHook hook);
+// answer, or nothing to let the real box show.
+using MessageBoxHook = std::function<std::optional<MessageAnswer>(const MessageBoxCall &)>;
+MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
 
 // How a failure that stopped a handler reaches the user.
 void showFailure(const QString &message);

@@ -1,6 +1,6 @@
 #include "ui/app.h"
 
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 #include "ui/identity.h"
 #include "ui/x11hints.h"
 
@@ -84,10 +84,10 @@ void configure(QApplication &application)
         QApplication::installTranslator(translator);
 }
 
-Form1 *start(const QByteArray &folder)
+MainWindow *start(const QByteArray &folder)
 {
-    auto *form = new Form1(std::make_unique<printing::CupsBackend>(), folder);
-    tk::dispatch([&] { form->Form_Load(); });
+    auto *form = new MainWindow(std::make_unique<printing::CupsBackend>(), folder);
+    tk::dispatch([&] { form->load(); });
     form->centreOnScreen();
     setSkipTaskbar(form);
     form->show();

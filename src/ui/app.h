@@ -5,7 +5,7 @@
 #include <functional>
 
 class QApplication;
-class Form1;
+class MainWindow;
 
 namespace app {
 
@@ -37,6 +37,6 @@ void configure(QApplication &application);
 // The folder is looked up and read off the window's thread, so the window shows in
 // its usual time even when the look-up hangs. Returns the window (it deletes itself
 // when closed).
-Form1 *start(const QByteArray &folder = {});
+MainWindow *start(const QByteArray &folder = {});
 
 } // namespace app

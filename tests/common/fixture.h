@@ -98,17 +98,17 @@ struct CurrentFolder : Folder
 // Yes/No question gets `answer`, any other box OK.
 struct MessageBoxes
 {
-    QList<tk::MsgBoxCall> shown;
-    int answer = tk::vbYes;
+    QList<tk::MessageBoxCall> shown;
+    tk::MessageAnswer answer = tk::MessageAnswer::Yes;
 
     MessageBoxes()
     {
-        tk::setMsgBoxHook([this](const tk::MsgBoxCall &c) -> std::optional<int> {
+        tk::setMessageBoxHook([this](const tk::MessageBoxCall &c) -> std::optional<tk::MessageAnswer> {
             shown << c;
-            return c.style == tk::vbYesNo ? answer : int(tk::vbOK);
+            return c.buttons == tk::MessageButtons::YesNo ? answer : tk::MessageAnswer::Ok;
         });
     }
-    ~MessageBoxes() { tk::setMsgBoxHook({}); }
+    ~MessageBoxes() { tk::setMessageBoxHook({}); }
     MessageBoxes(const MessageBoxes &) = delete;
     MessageBoxes &operator=(const MessageBoxes &) = delete;
 };

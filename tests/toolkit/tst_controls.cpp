@@ -42,9 +42,9 @@ class TestControls : public QObject
 private slots:
     void initTestCase()
     {
-        tk::setMsgBoxHook([this](const tk::MsgBoxCall &c) -> std::optional<int> {
+        tk::setMessageBoxHook([this](const tk::MessageBoxCall &c) -> std::optional<tk::MessageAnswer> {
             shownMessages << c.prompt;
-            return tk::vbOK;
+            return tk::MessageAnswer::Ok;
         });
     }
     void init() { shownMessages.clear(); }
@@ -407,30 +407,38 @@ void TestControls::textBoxFocusEventsOnlyForTheBox()
 
 void TestControls::realMessageBoxes_data()
 {
-    QTest::addColumn<int>("style");
+    QTest::addColumn<tk::MessageButtons>("offered");
+    QTest::addColumn<tk::MessageIcon>("shownIcon");
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<QString>("defaultButton");
     QTest::addColumn<int>("icon");
-    QTest::addColumn<int>("pressEnter");
-    QTest::addColumn<int>("pressEscape");
-    QTest::newRow("yes/no") << 4 << QStringList{"Sì", "No"} << "Sì" << int(QMessageBox::NoIcon) << 6 << 7;
-    QTest::newRow("information") << 64 << QStringList{"OK"} << "OK" << int(QMessageBox::Information) << 1 << 1;
-    QTest::newRow("failure") << 16 << QStringList{"OK"} << "OK" << int(QMessageBox::Critical) << 1 << 1;
+    QTest::addColumn<tk::MessageAnswer>("pressEnter");
+    QTest::addColumn<tk::MessageAnswer>("pressEscape");
+    using B = tk::MessageButtons;
+    using I = tk::MessageIcon;
+    using A = tk::MessageAnswer;
+    QTest::newRow("yes/no") << B::YesNo << I::None << QStringList{"Sì", "No"} << "Sì" << int(QMessageBox::NoIcon)
+                            << A::Yes << A::No;
+    QTest::newRow("information") << B::Ok << I::Information << QStringList{"OK"} << "OK"
+                                 << int(QMessageBox::Information) << A::Ok << A::Ok;
+    QTest::newRow("failure") << B::Ok << I::Critical << QStringList{"OK"} << "OK" << int(QMessageBox::Critical)
+                             << A::Ok << A::Ok;
 }
 
 void TestControls::realMessageBoxes()
 {
-    QFETCH(int, style);
+    QFETCH(tk::MessageButtons, offered);
+    QFETCH(tk::MessageIcon, shownIcon);
     QFETCH(QStringList, buttons);
     QFETCH(QString, defaultButton);
     QFETCH(int, icon);
-    QFETCH(int, pressEnter);
-    QFETCH(int, pressEscape);
+    QFETCH(tk::MessageAnswer, pressEnter);
+    QFETCH(tk::MessageAnswer, pressEscape);
     // Real boxes here; the recording hook is back however the test ends.
     struct RealBoxes
     {
-        tk::MsgBoxHook saved = tk::setMsgBoxHook({});
-        ~RealBoxes() { tk::setMsgBoxHook(std::move(saved)); }
+        tk::MessageBoxHook saved = tk::setMessageBoxHook({});
+        ~RealBoxes() { tk::setMessageBoxHook(std::move(saved)); }
     } realBoxes;
     for (const auto &[key, expected] :
          {std::pair{Qt::Key_Return, pressEnter}, std::pair{Qt::Key_Escape, pressEscape}}) {
@@ -466,8 +474,8 @@ void TestControls::realMessageBoxes()
             if (!shown.closedByKey)
                 box->done(0);
         });
-        const int answer
-            = tk::MsgBox(QStringLiteral("Avvio la stampa su stampante predefinita"), style, QStringLiteral("Tabulino"));
+        const tk::MessageAnswer answer = tk::showMessage(QStringLiteral("Avvio la stampa su stampante predefinita"),
+                                                         offered, shownIcon, QStringLiteral("Tabulino"));
         QVERIFY2(shown.modal, "no modal message box showed");
         QVERIFY(shown.closedByKey);
         QCOMPARE(shown.title, QStringLiteral("Tabulino"));

@@ -136,7 +136,7 @@ void TestWork::failureShownBeforeTheQueue()
         &context, {&track}, []() -> int { throw tk::Error(QStringLiteral("Impossibile leggere la cartella «x».")); },
         [&](int) { done = true; });
     tk::runInOrder(&context, {&track}, [&] {
-        for (const tk::MsgBoxCall &c : boxes.shown)
+        for (const tk::MessageBoxCall &c : boxes.shown)
             seenByQueued << c.prompt;
     });
     fixture::waitIdle();

@@ -8,7 +8,7 @@
 #include "printing/cupsbackend.h"
 #include "printing/cupsloader.h"
 #include "ui/app.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 
 #include "toolkit/controls.h"
 #include "toolkit/folderviews.h"
@@ -26,7 +26,7 @@ class TestPrintEndToEnd : public QObject
 {
     Q_OBJECT
     std::unique_ptr<fixture::CurrentFolder> folder;
-    Form1 *form = nullptr;
+    MainWindow *form = nullptr;
     fixture::MessageBoxes boxes;
     printing::CupsBackend *backend = nullptr; // owned by the window
 
@@ -34,7 +34,7 @@ class TestPrintEndToEnd : public QObject
     QString print()
     {
         const int before = backend->lastJobId();
-        QTest::mouseClick(form->Command2, Qt::LeftButton);
+        QTest::mouseClick(form->printButton, Qt::LeftButton);
         // Sent off the window's thread: done once the outcome is back on the window's.
         if (!QTest::qWaitFor([&] { return !form->printPending(); }, 60000))
             return QString();
@@ -64,8 +64,8 @@ private slots:
         // The service the program gives its window, kept at hand to know each job's id.
         auto service = std::make_unique<printing::CupsBackend>();
         backend = service.get();
-        form = new Form1(std::move(service));
-        form->Form_Load();
+        form = new MainWindow(std::move(service));
+        form->load();
         fixture::waitIdle();
     }
     void cleanup()
@@ -106,13 +106,13 @@ void TestPrintEndToEnd::documents()
     QFETCH(QString, font);
     QFETCH(bool, block);
     QFETCH(QString, printedFont);
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     if (!block)
-        QTest::mouseClick(form->Command5, Qt::LeftButton);
+        QTest::mouseClick(form->clearListButton, Qt::LeftButton);
     if (!title.isEmpty())
-        form->Text2->Text(title);
-    form->Combo1->Text(font);
-    form->Text1->Text(QStringLiteral("12"));
+        form->titleBox->Text(title);
+    form->fontBox->Text(font);
+    form->fontSizeBox->Text(QStringLiteral("12"));
 
     const QString pdf = print();
     QVERIFY2(!pdf.isEmpty(), "nothing reached the printer");
@@ -140,15 +140,15 @@ void TestPrintEndToEnd::documents()
     if (block)
         QVERIFY(qAbs(top[QStringLiteral("a.txt")] - top[Separator] - 4 * line) < 0.5);
     // The window is unchanged and printing stays possible.
-    QVERIFY(form->Command2->Enabled());
-    QCOMPARE(form->List1->ListCount(), block ? 5 : 0);
+    QVERIFY(form->printButton->Enabled());
+    QCOMPARE(form->printList->ListCount(), block ? 5 : 0);
 }
 
 void TestPrintEndToEnd::emptyTitleKeepsItsLines()
 {
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     const QString withTitle = print();
-    form->Text2->Text(QString());
+    form->titleBox->Text(QString());
     const QString without = print();
     QVERIFY(!withTitle.isEmpty() && !without.isEmpty());
     auto ruleTop = [](const QString &pdf) {
@@ -167,7 +167,7 @@ void TestPrintEndToEnd::refusedJobIsNotPrinted()
 {
     const QString name = queue();
     QVERIFY(shell(QStringLiteral("cupsreject -r 'Carta finita' %1").arg(name)));
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     const QStringList before = completedJobs();
     const QString refused = print();
     QVERIFY(shell(QStringLiteral("cupsaccept %1").arg(name)));

@@ -1,8 +1,8 @@
 #include "fixture.h"
 
 #include "ui/app.h"
-#include "ui/form1.h"
-#include "ui/form2.h"
+#include "ui/mainwindow.h"
+#include "ui/aboutwindow.h"
 #include "ui/identity.h"
 #include "ui/pictures.h"
 #include "ui/region.h"
@@ -20,23 +20,23 @@
 class TestShell : public QObject
 {
     Q_OBJECT
-    QPointer<Form1> form;
-    QList<tk::MsgBoxCall> boxes;
+    QPointer<MainWindow> form;
+    QList<tk::MessageBoxCall> boxes;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(::chdir("/") == 0);
-        tk::setMsgBoxHook([this](const tk::MsgBoxCall &c) -> std::optional<int> {
+        tk::setMessageBoxHook([this](const tk::MessageBoxCall &c) -> std::optional<tk::MessageAnswer> {
             boxes << c;
-            return tk::vbOK;
+            return tk::MessageAnswer::Ok;
         });
     }
     void init()
     {
         boxes.clear();
-        form = new Form1;
-        form->Form_Load();
+        form = new MainWindow;
+        form->load();
         form->move(300, 200);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -72,16 +72,16 @@ private slots:
 
 void TestShell::start()
 {
-    QPointer<Form1> started = app::start();
+    QPointer<MainWindow> started = app::start();
     QVERIFY(started);
     QVERIFY(QTest::qWaitForWindowActive(started));
     // Loaded: outline and font choices before it shows, centred, focus in the tree.
     QCOMPARE(started->mask().boundingRect(), QRect(0, 0, 659, 506));
-    QCOMPARE(started->Combo1->count(), 3);
+    QCOMPARE(started->fontBox->count(), 3);
     const QRect screen = started->screen()->availableGeometry();
     QCOMPARE(started->geometry().center(), screen.center());
-    QCOMPARE(QApplication::focusWidget(), started->Dir1);
-    started->Label3_Click();
+    QCOMPARE(QApplication::focusWidget(), started->folderTree);
+    started->closeWindow();
     QTRY_VERIFY(started.isNull());
 }
 
@@ -163,7 +163,7 @@ void TestShell::outline()
     // The window keeps its pixel size; only the twips scale changes.
     tk::Screen::setTwipsPerPixel(twipsPerPixel, twipsPerPixel);
     form->setFixedSize(tk::twipsToPixelsX(9885), tk::twipsToPixelsY(7590));
-    form->Rounded();
+    form->applyOutline();
     QCOMPARE(form->mask().boundingRect().size(), size);
     QVERIFY(!form->mask().contains(QPoint(1, 1)));
     // Corners are rounded by the same 40 px ellipse at every resolution.
@@ -176,23 +176,23 @@ void TestShell::drag_data()
     // Each step: p/r/m (press, release, move), button 1 left 2 right, position in px.
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QPoint>("moved");
-    QTest::addColumn<int>("pointer");
+    QTest::addColumn<Qt::CursorShape>("pointer");
     QTest::addColumn<bool>("dragging");
-    QTest::newRow("left press, move, release") << "pL 5,300; m 25,290; rL 25,290" << QPoint(20, -10) << 0 << false;
-    QTest::newRow("left press only") << "pL 5,300" << QPoint(0, 0) << 15 << true;
-    QTest::newRow("right press") << "pR 5,300; m 45,300" << QPoint(0, 0) << 15 << false;
-    QTest::newRow("right press and release") << "pR 5,300; rR 5,300" << QPoint(0, 0) << 0 << false;
+    QTest::newRow("left press, move, release") << "pL 5,300; m 25,290; rL 25,290" << QPoint(20, -10) << Qt::ArrowCursor << false;
+    QTest::newRow("left press only") << "pL 5,300" << QPoint(0, 0) << Qt::SizeAllCursor << true;
+    QTest::newRow("right press") << "pR 5,300; m 45,300" << QPoint(0, 0) << Qt::SizeAllCursor << false;
+    QTest::newRow("right press and release") << "pR 5,300; rR 5,300" << QPoint(0, 0) << Qt::ArrowCursor << false;
     QTest::newRow("right release mid-drag keeps dragging")
-        << "pL 5,300; pR 5,300; rR 5,300; m 10,310" << QPoint(5, 10) << 0 << true;
-    QTest::newRow("no bounds") << "pL 5,300; m -2000,-2000; rL -2000,-2000" << QPoint(-2005, -2300) << 0 << false;
-    QTest::newRow("move without press") << "m 50,50" << QPoint(0, 0) << 0 << false;
+        << "pL 5,300; pR 5,300; rR 5,300; m 10,310" << QPoint(5, 10) << Qt::ArrowCursor << true;
+    QTest::newRow("no bounds") << "pL 5,300; m -2000,-2000; rL -2000,-2000" << QPoint(-2005, -2300) << Qt::ArrowCursor << false;
+    QTest::newRow("move without press") << "m 50,50" << QPoint(0, 0) << Qt::ArrowCursor << false;
 }
 
 void TestShell::drag()
 {
     QFETCH(QString, steps);
     QFETCH(QPoint, moved);
-    QFETCH(int, pointer);
+    QFETCH(Qt::CursorShape, pointer);
     QFETCH(bool, dragging);
     const QPoint start = form->pos();
     const float tx = tk::Screen::TwipsPerPixelX();
@@ -205,15 +205,15 @@ void TestShell::drag()
         const float y = xy[1].toFloat() * ty;
         const int button = parts[0].endsWith(QLatin1Char('R')) ? 2 : 1;
         if (parts[0].startsWith(QLatin1Char('p')))
-            form->Form_MouseDown(button, 0, x, y);
+            form->startDrag(button, 0, x, y);
         else if (parts[0].startsWith(QLatin1Char('r')))
-            form->Form_MouseUp(button, 0, x, y);
+            form->endDrag(button, 0, x, y);
         else
-            form->Form_MouseMove(0, 0, x - (form->pos().x() - start.x()) * tx, y - (form->pos().y() - start.y()) * ty);
+            form->drag(0, 0, x - (form->pos().x() - start.x()) * tx, y - (form->pos().y() - start.y()) * ty);
     }
     QCOMPARE(form->pos() - start, moved);
-    QCOMPARE(form->MousePointer(), pointer);
-    QCOMPARE(form->Dragging, dragging);
+    QCOMPARE(form->cursor().shape(), pointer);
+    QCOMPARE(form->dragging, dragging);
 }
 
 void TestShell::dragWithMouseEvents()
@@ -227,13 +227,13 @@ void TestShell::dragWithMouseEvents()
     QTest::mouseRelease(form, Qt::LeftButton, {}, surface + QPoint(40, -20));
     QCOMPARE(form->pos() - start, QPoint(40, -20));
     QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(!form->Dragging);
+    QVERIFY(!form->dragging);
 }
 
 void TestShell::pressesOnControlsStartNothing_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *n : {"Label3", "Label4", "Label5", "Label6", "Label7", "Image1", "Frame1", "Frame2", "Label1"})
+    for (const char *n : {"closeLabel", "minimiseLabel", "titleLabel", "decorationLabel", "aboutLabel", "logo", "ruleFrame", "printSettingsFrame", "fontSizeLabel"})
         QTest::newRow(n) << QString::fromLatin1(n);
 }
 
@@ -248,22 +248,22 @@ void TestShell::pressesOnControlsStartNothing()
         at = QPoint(w->width() / 2, -w->y() + 2); // the visible part
     QTest::mousePress(w, Qt::LeftButton, {}, at);
     QTest::mouseMove(w, at + QPoint(30, 30));
-    QVERIFY(!form->Dragging);
-    QCOMPARE(form->MousePointer(), 0);
+    QVERIFY(!form->dragging);
+    QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(form->pos(), start);
     QTest::mouseRelease(w, Qt::LeftButton, {}, at + QPoint(30, 30));
 }
 
 void TestShell::closeLabel()
 {
-    QTest::mouseClick(form->Label3, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(form->closeLabel, Qt::LeftButton, {}, QPoint(6, 8));
     QTRY_VERIFY(form.isNull());
 }
 
 void TestShell::minimiseLabel()
 {
     const QRegion outline = form->mask();
-    QTest::mouseClick(form->Label4, Qt::LeftButton, {}, QPoint(6, 10));
+    QTest::mouseClick(form->minimiseLabel, Qt::LeftButton, {}, QPoint(6, 10));
     QTRY_VERIFY(form->isMinimized());
     form->showNormal();
     QTRY_VERIFY(!form->isMinimized());
@@ -272,20 +272,20 @@ void TestShell::minimiseLabel()
 
 void TestShell::aboutLabelOneWindow()
 {
-    QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(4, 4));
-    QPointer<Form2> about = form->aboutWindow();
+    QTest::mouseClick(form->aboutLabel, Qt::LeftButton, {}, QPoint(4, 4));
+    QPointer<AboutWindow> about = form->aboutWindow();
     QVERIFY(about);
     QTRY_VERIFY(about->isVisible());
-    QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(form->aboutLabel, Qt::LeftButton, {}, QPoint(4, 4));
     QCOMPARE(form->aboutWindow(), about.data());
     const QWidgetList windows = QApplication::topLevelWidgets();
-    QCOMPARE(std::count_if(windows.cbegin(), windows.cend(), [](QWidget *w) { return qobject_cast<Form2 *>(w); }), 1);
+    QCOMPARE(std::count_if(windows.cbegin(), windows.cend(), [](QWidget *w) { return qobject_cast<AboutWindow *>(w); }), 1);
     // The main window is still usable while it is open.
     QVERIFY(!QApplication::activeModalWidget());
     about->close();
     QTRY_VERIFY(about.isNull());
     // Closed, it is loaded anew on the next click.
-    QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(form->aboutLabel, Qt::LeftButton, {}, QPoint(4, 4));
     QVERIFY(form->aboutWindow());
     QVERIFY(form->aboutWindow()->isVisible());
     form->aboutWindow()->close();
@@ -293,27 +293,28 @@ void TestShell::aboutLabelOneWindow()
 
 void TestShell::aboutWindowLayout()
 {
-    Form2 about;
+    AboutWindow about;
     QCOMPARE(about.windowTitle(), QStringLiteral("?"));
     QCOMPARE(about.size(), QSize(674, 522));
     QVERIFY(!about.windowIcon().isNull());
     const QList<QSize> sizes = about.windowIcon().availableSizes();
     QVERIFY(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)));
     QVERIFY(!(about.windowFlags() & Qt::FramelessWindowHint));
-    QCOMPARE(about.Image1->geometry(), QRect(8, 8, 663, 510));
-    QCOMPARE(about.Image1->contentsRect(), QRect(2, 2, 659, 506));
-    QCOMPARE(about.Image1->pixmap().size(), QSize(659, 506));
-    QVERIFY(!about.Image1->hasScaledContents());
+    QCOMPARE(about.logo->geometry(), QRect(8, 8, 663, 510));
+    QCOMPARE(about.logo->contentsRect(), QRect(2, 2, 659, 506));
+    QCOMPARE(about.logo->pixmap().size(), QSize(659, 506));
+    QVERIFY(!about.logo->hasScaledContents());
     // Made smaller, the picture is cut off: no scroll bars, no scaling.
     about.resize(300, 200);
-    QCOMPARE(about.Image1->geometry(), QRect(8, 8, 663, 510));
+    QCOMPARE(about.logo->geometry(), QRect(8, 8, 663, 510));
 }
 
 void TestShell::credits()
 {
-    QTest::mouseClick(form->Image1, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(form->logo, Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].style, 64);
+    QCOMPARE(boxes[0].buttons, tk::MessageButtons::Ok);
+    QCOMPARE(boxes[0].icon, tk::MessageIcon::Information);
     QCOMPARE(boxes[0].title, QString::fromUtf8(identity::appName));
     QCOMPARE(boxes[0].prompt,
              QString::fromUtf8(identity::webAddress) + QStringLiteral("\r\n")

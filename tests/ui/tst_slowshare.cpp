@@ -4,7 +4,7 @@
 #include "fixture.h"
 #include "share.h"
 
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 
 #include "printing/printdocument.h"
 #include "printing/printservice.h"
@@ -63,7 +63,7 @@ class TestSlowShare : public QObject
 {
     Q_OBJECT
     std::unique_ptr<fixture::CurrentFolder> folder;
-    QPointer<Form1> form;
+    QPointer<MainWindow> form;
     Recorder *printer = nullptr; // owned by the window
     fixture::MessageBoxes boxes;
 
@@ -71,11 +71,11 @@ class TestSlowShare : public QObject
     // current, then Return.
     void openInTree(const QString &name)
     {
-        for (int row = 0; row < form->Dir1->model()->rowCount(); ++row) {
-            const QModelIndex index = form->Dir1->model()->index(row, 0);
+        for (int row = 0; row < form->folderTree->model()->rowCount(); ++row) {
+            const QModelIndex index = form->folderTree->model()->index(row, 0);
             if (index.data().toString() == name) {
-                form->Dir1->setCurrentIndex(index);
-                QTest::keyClick(form->Dir1, Qt::Key_Return);
+                form->folderTree->setCurrentIndex(index);
+                QTest::keyClick(form->folderTree, Qt::Key_Return);
                 return;
             }
         }
@@ -90,8 +90,8 @@ class TestSlowShare : public QObject
     QStringList lines() const
     {
         QStringList l;
-        for (int i = 0; i < form->List1->ListCount(); ++i)
-            l << form->List1->List(i);
+        for (int i = 0; i < form->printList->ListCount(); ++i)
+            l << form->printList->List(i);
         return l;
     }
 
@@ -101,8 +101,8 @@ private slots:
         folder = std::make_unique<fixture::CurrentFolder>(QList<QByteArray>{"qui.txt"});
         auto recorder = std::make_unique<Recorder>();
         printer = recorder.get();
-        form = new Form1(std::move(recorder));
-        form->Form_Load();
+        form = new MainWindow(std::move(recorder));
+        form->load();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
         fixture::waitIdle();
@@ -142,18 +142,18 @@ void TestSlowShare::orderKeptOnASlowShare()
     connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(5);
 
-    form->Dir1->open(sotto);
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    form->folderTree->open(sotto);
+    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
 
     const QStringList block{QString(70, QLatin1Char('-')), tk::nameToText(sotto), QStringLiteral("\r\n"),
                             QStringLiteral("altro.txt"), QStringLiteral("dentro.txt")};
     QCOMPARE(lines(), block + block);
-    QVERIFY(form->Command2->Enabled());
-    QCOMPARE(form->File1->Path(), tk::nameToText(sotto));
+    QVERIFY(form->printButton->Enabled());
+    QCOMPARE(form->fileList->Path(), tk::nameToText(sotto));
     QVERIFY(boxes.shown.isEmpty());
     if (delay != QLatin1String("0"))
         QVERIFY2(ticks > 10, "the window's thread did not run while the share was read");
@@ -162,22 +162,22 @@ void TestSlowShare::orderKeptOnASlowShare()
 void TestSlowShare::hungShareHoldsNothing()
 {
     auto share = std::make_unique<fixture::Share>(QStringLiteral("forever"));
-    const QString before = form->Dir1->Path();
-    form->Dir1->open(share->path);
+    const QString before = form->folderTree->Path();
+    form->folderTree->open(share->path);
     QTRY_VERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
 
     // "Aggiungi" waits for no read of the tree: the file list's folder is appended,
     // as with instant reads; "?" is served.
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
-    QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(form->aboutLabel, Qt::LeftButton, {}, QPoint(4, 4));
     QTRY_VERIFY(form->aboutWindow() && form->aboutWindow()->isVisible());
     QCOMPARE(lines(), block(folder->path, {QStringLiteral("qui.txt")}));
-    QCOMPARE(form->Dir1->Path(), before); // the last good state
+    QCOMPARE(form->folderTree->Path(), before); // the last good state
 
     // "x" closes the window with the read still stuck: nothing waits for it.
-    QPointer<Form2> about = form->aboutWindow();
-    QTest::mouseClick(form->Label3, Qt::LeftButton, {}, QPoint(6, 8));
+    QPointer<AboutWindow> about = form->aboutWindow();
+    QTest::mouseClick(form->closeLabel, Qt::LeftButton, {}, QPoint(6, 8));
     QTRY_VERIFY(!form);
     QTRY_VERIFY(tk::idle());
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -194,19 +194,19 @@ void TestSlowShare::siblingOfAHungFolderOpens()
 {
     // The listing of "lento" never ends, as on a share whose server is gone for it.
     fixture::Share share(QStringLiteral("0"), {QStringLiteral("hang=/lento")});
-    form->Dir1->open(share.path);
+    form->folderTree->open(share.path);
     fixture::waitIdle();
     openInTree(QStringLiteral("lento"));
-    QVERIFY(form->Dir1->reads().pending());
+    QVERIFY(form->folderTree->reads().pending());
     // The sibling opens: its read supersedes the stuck one, and what the user does
     // next waits for it alone.
     openInTree(QStringLiteral("sotto"));
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(form->printButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(tk::idle(), 10000);
     const QByteArray sotto = share.path + "/sotto";
-    QCOMPARE(form->Dir1->Path(), tk::nameToText(sotto));
+    QCOMPARE(form->folderTree->Path(), tk::nameToText(sotto));
     waitPrinted(1);
     const QStringList printed = printer->documents()[0].lines;
     QCOMPARE(printed.mid(3), printedBlock(sotto, {QStringLiteral("altro.txt"), QStringLiteral("dentro.txt")}));
@@ -221,12 +221,12 @@ void TestSlowShare::printQueuedBehindSlowReads()
     // the title the box held at the click.
     fixture::Share share(QStringLiteral("1"));
     const QByteArray sotto = share.path + "/sotto";
-    const QString title = form->Text2->Text();
-    form->Dir1->open(sotto);
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
-    form->Text2->Text(QStringLiteral("scritto dopo il clic"));
+    const QString title = form->titleBox->Text();
+    form->folderTree->open(sotto);
+    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(form->printButton, Qt::LeftButton);
+    form->titleBox->Text(QStringLiteral("scritto dopo il clic"));
     QVERIFY(boxes.shown.isEmpty());
     fixture::waitIdle();
     QCOMPARE(boxes.shown.size(), 1);
@@ -242,16 +242,16 @@ void TestSlowShare::folderRemovedDuringItsRead()
     // "via" lists once for the tree, then goes while the file list reads it.
     fixture::Share share(QStringLiteral("1"), {QStringLiteral("vanish=/via")});
     const QByteArray via = share.path + "/via";
-    form->Dir1->open(via);
+    form->folderTree->open(via);
     fixture::waitIdle();
-    QCOMPARE(form->Dir1->Path(), tk::nameToText(via));
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QCOMPARE(form->folderTree->Path(), tk::nameToText(via));
+    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY2(boxes.shown[0].prompt.contains(QStringLiteral("non esiste più")), qPrintable(boxes.shown[0].prompt));
     // The file list keeps its folder, and the block pairs that folder with its own names.
-    QCOMPARE(form->File1->Path(), tk::nameToText(folder->path));
+    QCOMPARE(form->fileList->Path(), tk::nameToText(folder->path));
     QCOMPARE(lines(), block(folder->path, {QStringLiteral("qui.txt")}));
 }
 
@@ -259,19 +259,19 @@ void TestSlowShare::listShownUnderAModalBox()
 {
     // A real box (the credits) open while a queued "Aggiungi" runs: the print list
     // shows the new block at once, not when the box closes.
-    const auto restore = qScopeGuard([hook = tk::setMsgBoxHook({})] { tk::setMsgBoxHook(hook); });
+    const auto restore = qScopeGuard([hook = tk::setMessageBoxHook({})] { tk::setMessageBoxHook(hook); });
     fixture::Share share(QStringLiteral("1"));
-    form->Dir1->open(share.path + "/sotto");
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    form->folderTree->open(share.path + "/sotto");
+    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     int rowsSeen = -1;
     QTimer::singleShot(0, [&] {
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(tk::idle(), 10000);
-        rowsSeen = form->List1->model()->rowCount();
+        rowsSeen = form->printList->model()->rowCount();
         QApplication::activeModalWidget()->close();
     });
-    QTest::mouseClick(form->Image1, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(form->logo, Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(rowsSeen, 5);
 }
 

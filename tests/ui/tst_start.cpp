@@ -4,7 +4,7 @@
 #include "fixture.h"
 
 #include "ui/app.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 
 #include "toolkit/folderviews.h"
 #include "toolkit/names.h"
@@ -68,7 +68,7 @@ void TestStart::opensFolder()
     const QByteArray expected = opened.isEmpty() ? QByteArray(real) : QByteArray(real) + '/' + opened;
 
     fixture::MessageBoxes boxes;
-    QPointer<Form1> form;
+    QPointer<MainWindow> form;
     // As a user, so that permission bits count.
     fixture::asUser([&] {
         form = app::start(folder);
@@ -83,11 +83,11 @@ void TestStart::opensFolder()
         QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
         QVERIFY2(boxes.shown[0].prompt.contains(tk::nameToText(folder)), qPrintable(boxes.shown[0].prompt));
     }
-    QCOMPARE(form->Dir1->Path(), tk::nameToText(expected));
-    QCOMPARE(form->File1->Path(), tk::nameToText(expected));
+    QCOMPARE(form->folderTree->Path(), tk::nameToText(expected));
+    QCOMPARE(form->fileList->Path(), tk::nameToText(expected));
     QStringList listed;
-    for (int i = 0; i < form->File1->ListCount(); ++i)
-        listed << form->File1->List(i);
+    for (int i = 0; i < form->fileList->ListCount(); ++i)
+        listed << form->fileList->List(i);
     QCOMPARE(listed, files);
 }
 
@@ -102,7 +102,7 @@ void TestStart::unreadableCurrentFolder()
     char real[PATH_MAX];
     QVERIFY(::realpath(parent.path.constData(), real));
     fixture::MessageBoxes boxes;
-    QPointer<Form1> form;
+    QPointer<MainWindow> form;
     fixture::asUser([&] {
         form = app::start();
         fixture::waitIdle();
@@ -114,9 +114,9 @@ void TestStart::unreadableCurrentFolder()
     QVERIFY2(boxes.shown[0].prompt.contains(QStringLiteral("permesso negato"))
                  && boxes.shown[0].prompt.contains(tk::nameToText(QByteArray(real))),
              qPrintable(boxes.shown[0].prompt));
-    QCOMPARE(form->Dir1->Path(), tk::nameToText(QByteArray(real)));
-    QCOMPARE(form->File1->Path(), tk::nameToText(QByteArray(real)));
-    QCOMPARE(form->File1->Items(), QStringList{"fuori.txt"});
+    QCOMPARE(form->folderTree->Path(), tk::nameToText(QByteArray(real)));
+    QCOMPARE(form->fileList->Path(), tk::nameToText(QByteArray(real)));
+    QCOMPARE(form->fileList->Items(), QStringList{"fuori.txt"});
 }
 
 QTEST_MAIN(TestStart)

@@ -55,15 +55,15 @@ QImage annotateAboutPicture(const QImage &window)
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
 
-    const QRect dir1 = controlRect(QStringLiteral("Dir1"));
-    const QRect command1 = controlRect(QStringLiteral("Command1"));
-    const QRect command4 = controlRect(QStringLiteral("Command4"));
-    const QRect command2 = controlRect(QStringLiteral("Command2"));
-    const QRect command5 = controlRect(QStringLiteral("Command5"));
-    const QRect text1 = controlRect(QStringLiteral("Text1"));
-    const QRect text2 = controlRect(QStringLiteral("Text2"));
-    const QRect combo1 = controlRect(QStringLiteral("Combo1"));
-    const QRect list1 = controlRect(QStringLiteral("List1"));
+    const QRect dir1 = controlRect(QStringLiteral("folderTree"));
+    const QRect command1 = controlRect(QStringLiteral("selectFolderButton"));
+    const QRect command4 = controlRect(QStringLiteral("appendButton"));
+    const QRect command2 = controlRect(QStringLiteral("printButton"));
+    const QRect clearButton = controlRect(QStringLiteral("clearListButton"));
+    const QRect sizeBox = controlRect(QStringLiteral("fontSizeBox"));
+    const QRect text2 = controlRect(QStringLiteral("titleBox"));
+    const QRect combo1 = controlRect(QStringLiteral("fontBox"));
+    const QRect listRect = controlRect(QStringLiteral("printList"));
 
     // Step marks: on the tree, then on the left end of each button (or just after
     // "Stampa", whose frame leaves room only there).
@@ -78,8 +78,8 @@ QImage annotateAboutPicture(const QImage &window)
 
     // The optional settings, listed over the empty right end of the print list and
     // joined to their controls by thin lines routed around the other controls.
-    const qreal listX = list1.x() + list1.width() - 170;
-    const qreal firstBaseline = list1.y() + 18;
+    const qreal listX = listRect.x() + listRect.width() - 170;
+    const qreal firstBaseline = listRect.y() + 18;
     const qreal lineStep = 16;
     const QString entries[] = {
         QStringLiteral("Titolo della lista"),
@@ -88,12 +88,12 @@ QImage annotateAboutPicture(const QImage &window)
         QStringLiteral("Nome del Font"),
     };
     auto anchor = [&](int entry) { return QPointF(listX - 4, firstBaseline + lineStep * (entry + 1) - 4.5); };
-    const qreal gapAboveText1 = (command5.y() + command5.height() + text1.y()) / 2.0;
+    const qreal gapAboveSizeBox = (clearButton.y() + clearButton.height() + sizeBox.y()) / 2.0;
     const QList<QPolygonF> lines = {
         QPolygonF({anchor(0), QPointF(anchor(0).x() - 30, text2.y() + text2.height())}),
-        QPolygonF({anchor(1), rightMiddle(command5)}),
-        QPolygonF({anchor(2), QPointF(list1.x(), gapAboveText1), QPointF(text1.center().x() + 0.5, gapAboveText1),
-                   QPointF(text1.center().x() + 0.5, text1.y())}),
+        QPolygonF({anchor(1), rightMiddle(clearButton)}),
+        QPolygonF({anchor(2), QPointF(listRect.x(), gapAboveSizeBox), QPointF(sizeBox.center().x() + 0.5, gapAboveSizeBox),
+                   QPointF(sizeBox.center().x() + 0.5, sizeBox.y())}),
         QPolygonF({anchor(3), rightMiddle(combo1)}),
     };
     p.setPen(QPen(kLineGreen, 1.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));

@@ -3,7 +3,7 @@
 // about picture's marks. Run by hand, then `--target artwork`:
 //   tabulino-windowshot tools/artgen/main-window.png
 #include "ui/app.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 
 #include "toolkit/controls.h"
 #include "toolkit/folderviews.h"
@@ -112,16 +112,16 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    Form1 form;
-    form.Form_Load();
-    form.Dir1->open(QFile::encodeName(docs));
-    form.Command1_Click();
-    form.Command4_Click();
-    form.Text2->Text(QStringLiteral("Documenti da archiviare"));
-    form.Combo1->setCurrentIndex(2);
-    form.Text1->Text(QStringLiteral("10"));
+    MainWindow form;
+    form.load();
+    form.folderTree->open(QFile::encodeName(docs));
+    form.selectFolder();
+    form.appendToList();
+    form.titleBox->Text(QStringLiteral("Documenti da archiviare"));
+    form.fontBox->setCurrentIndex(2);
+    form.fontSizeBox->Text(QStringLiteral("10"));
     form.show();
-    form.Dir1->setFocus();
+    form.folderTree->setFocus();
     QApplication::processEvents();
 
     const QImage shot = form.grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -1,7 +1,7 @@
 #include "fixture.h"
 
 #include "ui/app.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 #include "ui/identity.h"
 
 #include "printing/printdocument.h"
@@ -48,32 +48,27 @@ public:
 
 const QString Separator(70, QLatin1Char('-'));
 
-QRect geometryOf(double l, double t, double w, double h)
-{
-    return QRect(tk::twipsToPixelsX(l), tk::twipsToPixelsY(t), tk::twipsToPixelsX(w), tk::twipsToPixelsY(h));
-}
-
 } // namespace
 
-class TestForm1 : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
     std::unique_ptr<fixture::CurrentFolder> folder;
-    Form1 *form = nullptr;
+    MainWindow *form = nullptr;
     fixture::MessageBoxes boxes;
     QList<printing::PrintDocument> submitted;
 
     // "Stampa", then the print's end: it is sent off the window's thread.
     void clickPrint()
     {
-        QTest::mouseClick(form->Command2, Qt::LeftButton);
+        QTest::mouseClick(form->printButton, Qt::LeftButton);
         QTRY_VERIFY(!form->printPending());
     }
     QStringList listLines() const
     {
         QStringList l;
-        for (int i = 0; i < form->List1->ListCount(); ++i)
-            l << form->List1->List(i);
+        for (int i = 0; i < form->printList->ListCount(); ++i)
+            l << form->printList->List(i);
         return l;
     }
     QStringList block(const QByteArray &folder, const QStringList &names) const
@@ -94,11 +89,11 @@ private slots:
     void init()
     {
         folder = std::make_unique<fixture::CurrentFolder>(QList<QByteArray>{"b.txt", "a.txt"});
-        form = new Form1(std::make_unique<Recorder>(&submitted));
-        form->Form_Load();
+        form = new MainWindow(std::make_unique<Recorder>(&submitted));
+        form->load();
         fixture::waitIdle();
         boxes.shown.clear();
-        boxes.answer = tk::vbYes;
+        boxes.answer = tk::MessageAnswer::Yes;
         submitted.clear();
     }
     void cleanup()
@@ -151,7 +146,7 @@ private slots:
     void printNameHoldingCrLf();
 };
 
-void TestForm1::layout_data()
+void TestMainWindow::layout_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("container");
@@ -163,6 +158,8 @@ void TestForm1::layout_data()
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<bool>("customPointer");
 
+    // Pixels at 96 dots per inch (15 twips each), worked out by hand from the
+    // window's drawing: a child of the print settings frame from the frame's corner.
     auto row = [](const char *name, const char *container, QRect g, const char *text, const char *family, double points,
                   bool bold, const char *tip, bool pointer) {
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(container) << g
@@ -170,30 +167,30 @@ void TestForm1::layout_data()
                             << QString::fromUtf8(tip) << pointer;
     };
     const char *ms = "MS Sans Serif";
-    row("Command5", "Form1", geometryOf(240, 6000, 2535, 255), "Cancella tutta la lista >", ms, 8.25, false, "", true);
-    row("Text2", "Form1", geometryOf(2880, 5160, 6615, 375), "Dai un titolo alla lista", ms, 12, false,
+    row("clearListButton", "MainWindow", QRect(16, 400, 169, 17), "Cancella tutta la lista >", ms, 8.25, false, "", true);
+    row("titleBox", "MainWindow", QRect(192, 344, 441, 25), "Dai un titolo alla lista", ms, 12, false,
         "Max  50 caratteri!", false);
-    row("Frame2", "Form1", geometryOf(240, 6240, 2535, 1215), "", ms, 8.25, false, "", false);
-    row("Combo1", "Frame2", geometryOf(840, 600, 1455, 315), "", ms, 8.25, false, "", false);
-    row("Command2", "Frame2", geometryOf(1560, 240, 735, 255), "Stampa", ms, 8.25, false, "", true);
-    row("Text1", "Frame2", geometryOf(840, 210, 375, 285), "8", ms, 8.25, false, "", false);
-    row("Label2", "Frame2", geometryOf(120, 660, 495, 255), "Font:", ms, 8.25, false, "", false);
-    row("Label1", "Frame2", geometryOf(120, 240, 735, 255), "Font Size:", ms, 8.25, false, "", false);
-    row("Frame1", "Form1", geometryOf(240, 4800, 9255, 255), "", ms, 8.25, false, "", false);
-    row("File1", "Form1", geometryOf(2880, 240, 6615, 4575), "", ms, 8.25, false, "", false);
-    row("Command1", "Form1", geometryOf(240, 4155, 2535, 615), "Seleziona cartella >>>", ms, 8.25, false, "", true);
-    row("List1", "Form1", geometryOf(2880, 5640, 6615, 1740), "", "Arial", 8.25, false, "", false);
-    row("Command4", "Form1", geometryOf(240, 5640, 2535, 255), "Aggiungi alla lista >>>", ms, 8.25, false, "", true);
-    row("Dir1", "Form1", geometryOf(240, 1080, 2535, 3015), "", ms, 8.25, false, "", true);
-    row("Label7", "Form1", geometryOf(2880, 0, 255, 255), "?", ms, 12, true, "", true);
-    row("Image1", "Form1", geometryOf(240, 120, 2250, 1050), "", ms, 8.25, false, identity::creditLine, true);
-    row("Label6", "Form1", geometryOf(9000, -15, 255, 615), "=", "Arial", 12, true, "", false);
-    row("Label5", "Form1", geometryOf(2280, 5280, 615, 375), "Titolo :", ms, 8.25, false, "", false);
-    row("Label4", "Form1", geometryOf(8760, -120, 255, 615), "-", "Arial", 24, false, "Riduci a icona", true);
-    row("Label3", "Form1", geometryOf(9240, -45, 255, 495), "x", "Arial", 14.25, true, "Chiudi", true);
+    row("printSettingsFrame", "MainWindow", QRect(16, 416, 169, 81), "", ms, 8.25, false, "", false);
+    row("fontBox", "printSettingsFrame", QRect(56, 40, 97, 21), "", ms, 8.25, false, "", false);
+    row("printButton", "printSettingsFrame", QRect(104, 16, 49, 17), "Stampa", ms, 8.25, false, "", true);
+    row("fontSizeBox", "printSettingsFrame", QRect(56, 14, 25, 19), "8", ms, 8.25, false, "", false);
+    row("fontLabel", "printSettingsFrame", QRect(8, 44, 33, 17), "Font:", ms, 8.25, false, "", false);
+    row("fontSizeLabel", "printSettingsFrame", QRect(8, 16, 49, 17), "Font Size:", ms, 8.25, false, "", false);
+    row("ruleFrame", "MainWindow", QRect(16, 320, 617, 17), "", ms, 8.25, false, "", false);
+    row("fileList", "MainWindow", QRect(192, 16, 441, 305), "", ms, 8.25, false, "", false);
+    row("selectFolderButton", "MainWindow", QRect(16, 277, 169, 41), "Seleziona cartella >>>", ms, 8.25, false, "", true);
+    row("printList", "MainWindow", QRect(192, 376, 441, 116), "", "Arial", 8.25, false, "", false);
+    row("appendButton", "MainWindow", QRect(16, 376, 169, 17), "Aggiungi alla lista >>>", ms, 8.25, false, "", true);
+    row("folderTree", "MainWindow", QRect(16, 72, 169, 201), "", ms, 8.25, false, "", true);
+    row("aboutLabel", "MainWindow", QRect(192, 0, 17, 17), "?", ms, 12, true, "", true);
+    row("logo", "MainWindow", QRect(16, 8, 150, 70), "", ms, 8.25, false, identity::creditLine, true);
+    row("decorationLabel", "MainWindow", QRect(600, -1, 17, 41), "=", "Arial", 12, true, "", false);
+    row("titleLabel", "MainWindow", QRect(152, 352, 41, 25), "Titolo :", ms, 8.25, false, "", false);
+    row("minimiseLabel", "MainWindow", QRect(584, -8, 17, 41), "-", "Arial", 24, false, "Riduci a icona", true);
+    row("closeLabel", "MainWindow", QRect(616, -3, 17, 33), "x", "Arial", 14.25, true, "Chiudi", true);
 }
 
-void TestForm1::layout()
+void TestMainWindow::layout()
 {
     QFETCH(QString, name);
     QFETCH(QString, container);
@@ -228,25 +225,25 @@ void TestForm1::layout()
     QCOMPARE(w->cursor().shape() == Qt::BitmapCursor, customPointer);
 }
 
-void TestForm1::colours_data()
+void TestMainWindow::colours_data()
 {
     const QColor tip = QGuiApplication::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
     const QColor teal(0, 128, 128);
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("role");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("Text2 background") << "Text2" << int(QPalette::Base) << tip;
-    QTest::newRow("Text1 background") << "Text1" << int(QPalette::Base) << tip;
-    QTest::newRow("File1 background") << "File1" << int(QPalette::Base) << tip;
-    QTest::newRow("List1 background") << "List1" << int(QPalette::Base) << tip;
-    QTest::newRow("Dir1 background") << "Dir1" << int(QPalette::Base) << teal;
-    QTest::newRow("Label4 glyph") << "Label4" << int(QPalette::WindowText) << teal;
-    QTest::newRow("Label3 glyph") << "Label3" << int(QPalette::WindowText) << teal;
-    QTest::newRow("Label6 glyph") << "Label6" << int(QPalette::WindowText) << QColor(128, 128, 128);
-    QTest::newRow("Label7 glyph") << "Label7" << int(QPalette::WindowText) << QColor(Qt::white);
+    QTest::newRow("titleBox background") << "titleBox" << int(QPalette::Base) << tip;
+    QTest::newRow("fontSizeBox background") << "fontSizeBox" << int(QPalette::Base) << tip;
+    QTest::newRow("fileList background") << "fileList" << int(QPalette::Base) << tip;
+    QTest::newRow("printList background") << "printList" << int(QPalette::Base) << tip;
+    QTest::newRow("folderTree background") << "folderTree" << int(QPalette::Base) << teal;
+    QTest::newRow("minimiseLabel glyph") << "minimiseLabel" << int(QPalette::WindowText) << teal;
+    QTest::newRow("closeLabel glyph") << "closeLabel" << int(QPalette::WindowText) << teal;
+    QTest::newRow("decorationLabel glyph") << "decorationLabel" << int(QPalette::WindowText) << QColor(128, 128, 128);
+    QTest::newRow("aboutLabel glyph") << "aboutLabel" << int(QPalette::WindowText) << QColor(Qt::white);
 }
 
-void TestForm1::colours()
+void TestMainWindow::colours()
 {
     QFETCH(QString, name);
     QFETCH(int, role);
@@ -254,7 +251,7 @@ void TestForm1::colours()
     QCOMPARE(control(name)->palette().color(QPalette::ColorRole(role)), colour);
 }
 
-void TestForm1::programIdentity()
+void TestMainWindow::programIdentity()
 {
     QCOMPARE(QApplication::applicationName(), QString::fromUtf8(identity::appName));
     QCOMPARE(QApplication::applicationVersion(), QString::fromUtf8(identity::version));
@@ -262,110 +259,110 @@ void TestForm1::programIdentity()
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
 }
 
-void TestForm1::windowSettings()
+void TestMainWindow::windowSettings()
 {
     QCOMPARE(form->size(), QSize(659, 506));
     QCOMPARE(form->windowTitle(), QStringLiteral("Tabulino v1.0"));
     QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(form->windowType(), Qt::Window); // not a tool window: it counts as the program's window
     QVERIFY(!form->windowIcon().isNull());
-    const QStringList names{"Command5", "Text2",  "Frame2", "Combo1",   "Command2", "Text1",    "Label2",
-                            "Label1",   "Frame1", "File1",  "Command1", "List1",    "Command4", "Dir1",
-                            "Label7",   "Image1", "Label6", "Label5",   "Label4",   "Label3"};
+    const QStringList names{"clearListButton", "titleBox",  "printSettingsFrame", "fontBox",   "printButton", "fontSizeBox",    "fontLabel",
+                            "fontSizeLabel",   "ruleFrame", "fileList",  "selectFolderButton", "printList",    "appendButton", "folderTree",
+                            "aboutLabel",   "logo", "decorationLabel", "titleLabel",   "minimiseLabel",   "closeLabel"};
     QStringList found;
     for (QWidget *w : form->findChildren<QWidget *>())
         if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
             found << w->objectName();
     QCOMPARE(QSet<QString>(found.cbegin(), found.cend()), QSet<QString>(names.cbegin(), names.cend()));
     QCOMPARE(found.size(), 20);
-    QCOMPARE(static_cast<tk::TextBox *>(control("Text2"))->maxLength(), 50);
-    QCOMPARE(static_cast<tk::TextBox *>(control("Text1"))->maxLength(), 2);
-    QVERIFY(static_cast<tk::ComboBox *>(control("Combo1"))->isEditable());
-    QCOMPARE(form->List1->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QCOMPARE(form->File1->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QVERIFY(!form->Image1->pixmap().isNull());
-    QCOMPARE(form->Image1->pixmap().size(), QSize(150, 70));
+    QCOMPARE(static_cast<tk::TextBox *>(control("titleBox"))->maxLength(), 50);
+    QCOMPARE(static_cast<tk::TextBox *>(control("fontSizeBox"))->maxLength(), 2);
+    QVERIFY(static_cast<tk::ComboBox *>(control("fontBox"))->isEditable());
+    QCOMPARE(form->printList->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(form->fileList->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(!form->logo->pixmap().isNull());
+    QCOMPARE(form->logo->pixmap().size(), QSize(150, 70));
 }
 
-void TestForm1::applicationFontUntouched()
+void TestMainWindow::applicationFontUntouched()
 {
     // What other windows and message boxes draw with stays the desktop's.
     const QFont before = QApplication::font();
     QVERIFY(before.family() != QStringLiteral("MS Sans Serif"));
     delete form;
-    form = new Form1;
+    form = new MainWindow;
     QCOMPARE(QApplication::font(), before);
     QCOMPARE(form->font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(control("Text1")->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(control("fontSizeBox")->font().family(), QStringLiteral("MS Sans Serif"));
 }
 
-void TestForm1::initialState()
+void TestMainWindow::initialState()
 {
-    QVERIFY(!form->Command2->Enabled());
-    QCOMPARE(form->List1->ListCount(), 0);
-    QCOMPARE(form->Combo1->Text(), QString());
-    QCOMPARE(form->Combo1->count(), 3);
-    QCOMPARE(form->Combo1->itemText(0), QStringLiteral("Times New Roman"));
-    QCOMPARE(form->Combo1->itemText(1), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(form->Combo1->itemText(2), QStringLiteral("Arial"));
-    QCOMPARE(form->Dir1->Path(), tk::nameToText(folder->path));
-    QCOMPARE(form->File1->ListCount(), 2);
-    QCOMPARE(form->File1->List(0), QStringLiteral("a.txt"));
+    QVERIFY(!form->printButton->Enabled());
+    QCOMPARE(form->printList->ListCount(), 0);
+    QCOMPARE(form->fontBox->Text(), QString());
+    QCOMPARE(form->fontBox->count(), 3);
+    QCOMPARE(form->fontBox->itemText(0), QStringLiteral("Times New Roman"));
+    QCOMPARE(form->fontBox->itemText(1), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(form->fontBox->itemText(2), QStringLiteral("Arial"));
+    QCOMPARE(form->folderTree->Path(), tk::nameToText(folder->path));
+    QCOMPARE(form->fileList->ListCount(), 2);
+    QCOMPARE(form->fileList->List(0), QStringLiteral("a.txt"));
 }
 
-void TestForm1::tabOrder()
+void TestMainWindow::tabOrder()
 {
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    QCOMPARE(QApplication::focusWidget(), form->Dir1);
+    QCOMPARE(QApplication::focusWidget(), form->folderTree);
     // The glyphs and the logo come after the layout's own stops.
-    const QList<QWidget *> expected{form->Command4, form->List1,  form->Command5, form->Command1, form->File1,
-                                    form->Text1,    form->Combo1, form->Text2,    form->Label3,   form->Label4,
-                                    form->Label7,   form->Image1, form->Dir1};
+    const QList<QWidget *> expected{form->appendButton, form->printList,  form->clearListButton, form->selectFolderButton, form->fileList,
+                                    form->fontSizeBox,    form->fontBox, form->titleBox,    form->closeLabel,   form->minimiseLabel,
+                                    form->aboutLabel,   form->logo, form->folderTree};
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *f = QApplication::focusWidget();
         // The combo's line edit holds the focus for the combo.
-        if (f && f->parentWidget() == form->Combo1)
-            f = form->Combo1;
+        if (f && f->parentWidget() == form->fontBox)
+            f = form->fontBox;
         QCOMPARE(f, next);
     }
     // With "Stampa" enabled it takes its turn after the size box.
-    form->Command2->Enabled(true);
-    form->Text1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Text1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->Command2);
+    form->printButton->Enabled(true);
+    form->fontSizeBox->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->fontSizeBox, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->printButton);
 }
 
-void TestForm1::stacking()
+void TestMainWindow::stacking()
 {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     // Inside the file list's rectangle the file list is in front of the glyphs.
-    const QPoint belowClose = form->Label3->geometry().center() + QPoint(0, 8);
-    QVERIFY(form->File1->geometry().contains(belowClose));
+    const QPoint belowClose = form->closeLabel->geometry().center() + QPoint(0, 8);
+    QVERIFY(form->fileList->geometry().contains(belowClose));
     QWidget *hit = form->childAt(belowClose);
-    QVERIFY(hit == form->File1 || form->File1->isAncestorOf(hit));
+    QVERIFY(hit == form->fileList || form->fileList->isAncestorOf(hit));
     // Above it, the glyph takes the click.
-    QCOMPARE(form->childAt(form->Label3->geometry().topLeft() + QPoint(8, 6)), form->Label3);
+    QCOMPARE(form->childAt(form->closeLabel->geometry().topLeft() + QPoint(8, 6)), form->closeLabel);
 }
 
-void TestForm1::fontChoice()
+void TestMainWindow::fontChoice()
 {
-    form->Text1->Text(QStringLiteral("12"));
-    form->Text1_LostFocus();
-    form->Combo1->setCurrentIndex(0);
-    form->Combo1_Click();
-    QCOMPARE(form->List1->Height(), 1780.0f);
-    QCOMPARE(form->List1->FontName(), QStringLiteral("Times New Roman"));
-    QCOMPARE(form->List1->FontSize(), 12.0f);
+    form->fontSizeBox->Text(QStringLiteral("12"));
+    form->applyFontSize();
+    form->fontBox->setCurrentIndex(0);
+    form->applyChosenFont();
+    QCOMPARE(form->printList->Height(), 1780.0f);
+    QCOMPARE(form->printList->FontName(), QStringLiteral("Times New Roman"));
+    QCOMPARE(form->printList->FontSize(), 12.0f);
     // The same entry twice: the same state.
-    form->Combo1_Click();
-    QCOMPARE(form->List1->Height(), 1780.0f);
-    QCOMPARE(form->List1->FontName(), QStringLiteral("Times New Roman"));
+    form->applyChosenFont();
+    QCOMPARE(form->printList->Height(), 1780.0f);
+    QCOMPARE(form->printList->FontName(), QStringLiteral("Times New Roman"));
 }
 
-void TestForm1::sizeLeavesHeight_data()
+void TestMainWindow::sizeLeavesHeight_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<float>("points");
@@ -378,74 +375,75 @@ void TestForm1::sizeLeavesHeight_data()
     QTest::newRow("zero") << "0" << 8.25f << true;
 }
 
-void TestForm1::sizeLeavesHeight()
+void TestMainWindow::sizeLeavesHeight()
 {
     QFETCH(QString, text);
     QFETCH(float, points);
     QFETCH(bool, fails);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    const float height = form->List1->Height();
-    form->Text1->setFocus(Qt::TabFocusReason);
-    form->Text1->Text(text);
-    form->Command4->setFocus(Qt::TabFocusReason); // leaving the box
-    QCOMPARE(form->List1->FontSize(), points);
-    QCOMPARE(form->List1->Height(), height);
+    const float height = form->printList->Height();
+    form->fontSizeBox->setFocus(Qt::TabFocusReason);
+    form->fontSizeBox->Text(text);
+    form->appendButton->setFocus(Qt::TabFocusReason); // leaving the box
+    QCOMPARE(form->printList->FontSize(), points);
+    QCOMPARE(form->printList->Height(), height);
     QCOMPARE(boxes.shown.size(), fails ? 1 : 0);
 }
 
-void TestForm1::typedFontNameOnlyReachesPrinter()
+void TestMainWindow::typedFontNameOnlyReachesPrinter()
 {
-    form->Command2->Enabled(true);
-    QTest::keyClicks(form->Combo1->lineEdit(), QStringLiteral("Font Inventato"));
-    QCOMPARE(form->List1->FontName(), QStringLiteral("Arial"));
-    QCOMPARE(form->List1->Height(), 1740.0f);
+    form->printButton->Enabled(true);
+    QTest::keyClicks(form->fontBox->lineEdit(), QStringLiteral("Font Inventato"));
+    QCOMPARE(form->printList->FontName(), QStringLiteral("Arial"));
+    QCOMPARE(form->printList->Height(), 1740.0f);
     clickPrint();
     QCOMPARE(submitted.size(), 1);
     QCOMPARE(submitted[0].fontName, QStringLiteral("Font Inventato"));
 }
 
-void TestForm1::titleErasedOnEachEntry()
+void TestMainWindow::titleErasedOnEachEntry()
 {
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    QCOMPARE(form->Text2->Text(), QStringLiteral("Dai un titolo alla lista"));
-    form->Text2->setFocus(Qt::TabFocusReason);
-    QCOMPARE(form->Text2->Text(), QString());
-    QTest::keyClicks(form->Text2, QStringLiteral("Mio titolo"));
-    QCOMPARE(form->Text2->Text(), QStringLiteral("Mio titolo"));
-    QTest::mouseClick(form->Text2, Qt::LeftButton); // already focused: still erased
-    QCOMPARE(form->Text2->Text(), QString());
-    QTest::keyClicks(form->Text2, QString(60, QLatin1Char('x')));
-    QCOMPARE(form->Text2->Text().size(), 50);
+    QCOMPARE(form->titleBox->Text(), QStringLiteral("Dai un titolo alla lista"));
+    form->titleBox->setFocus(Qt::TabFocusReason);
+    QCOMPARE(form->titleBox->Text(), QString());
+    QTest::keyClicks(form->titleBox, QStringLiteral("Mio titolo"));
+    QCOMPARE(form->titleBox->Text(), QStringLiteral("Mio titolo"));
+    QTest::mouseClick(form->titleBox, Qt::LeftButton); // already focused: still erased
+    QCOMPARE(form->titleBox->Text(), QString());
+    QTest::keyClicks(form->titleBox, QString(60, QLatin1Char('x')));
+    QCOMPARE(form->titleBox->Text().size(), 50);
     // Another window coming and going does not erase it.
-    form->Text2->Text(QStringLiteral("resta"));
+    form->titleBox->Text(QStringLiteral("resta"));
     QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(form->Text2, &out);
+    QApplication::sendEvent(form->titleBox, &out);
     QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(form->Text2, &in);
-    QCOMPARE(form->Text2->Text(), QStringLiteral("resta"));
+    QApplication::sendEvent(form->titleBox, &in);
+    QCOMPARE(form->titleBox->Text(), QStringLiteral("resta"));
 }
 
-void TestForm1::printAnsweredNo()
+void TestMainWindow::printAnsweredNo()
 {
-    boxes.answer = tk::vbNo;
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    boxes.answer = tk::MessageAnswer::No;
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     clickPrint();
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Avvio la stampa su stampante predefinita"));
     QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
-    QCOMPARE(boxes.shown[0].style, 4);
+    QCOMPARE(boxes.shown[0].buttons, tk::MessageButtons::YesNo);
+    QCOMPARE(boxes.shown[0].icon, tk::MessageIcon::None);
     QVERIFY(submitted.isEmpty());
 }
 
-void TestForm1::printDocument()
+void TestMainWindow::printDocument()
 {
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
-    form->Combo1->setCurrentIndex(2);
-    form->Combo1_Click();
-    form->Text1->Text(QStringLiteral("12"));
-    const QStringList before{form->List1->List(0), form->List1->List(1)};
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    form->fontBox->setCurrentIndex(2);
+    form->applyChosenFont();
+    form->fontSizeBox->Text(QStringLiteral("12"));
+    const QStringList before{form->printList->List(0), form->printList->List(1)};
     clickPrint();
     QCOMPARE(submitted.size(), 1);
     const printing::PrintDocument &doc = submitted[0];
@@ -462,55 +460,55 @@ void TestForm1::printDocument()
                                "b.txt"};
     QCOMPARE(doc.lines, expected);
     // Nothing changed in the window.
-    QCOMPARE(form->List1->ListCount(), 5);
-    QCOMPARE(form->List1->List(0), before[0]);
-    QVERIFY(form->Command2->Enabled());
-    QCOMPARE(form->Text1->Text(), QStringLiteral("12"));
+    QCOMPARE(form->printList->ListCount(), 5);
+    QCOMPARE(form->printList->List(0), before[0]);
+    QVERIFY(form->printButton->Enabled());
+    QCOMPARE(form->fontSizeBox->Text(), QStringLiteral("12"));
 }
 
-void TestForm1::printSizeNotANumber()
+void TestMainWindow::printSizeNotANumber()
 {
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
-    form->Text1->Text(QStringLiteral("x"));
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    form->fontSizeBox->Text(QStringLiteral("x"));
     clickPrint();
     QCOMPARE(boxes.shown.size(), 2); // the question, then the failure
     QVERIFY(boxes.shown[1].prompt.contains(QStringLiteral("non è un numero")));
     QCOMPARE(boxes.shown[1].title, QStringLiteral("Tabulino"));
     QVERIFY(submitted.isEmpty());
     // The next job starts afresh.
-    form->Text1->Text(QStringLiteral("8"));
+    form->fontSizeBox->Text(QStringLiteral("8"));
     clickPrint();
     QCOMPARE(submitted.size(), 1);
     QCOMPARE(submitted[0].lines.first(), QStringLiteral("Dai un titolo alla lista"));
 }
 
-void TestForm1::printEmptyTitleAndList()
+void TestMainWindow::printEmptyTitleAndList()
 {
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
-    QTest::mouseClick(form->Command5, Qt::LeftButton);
-    QVERIFY(form->Command2->Enabled());
-    form->Text2->Text(QString());
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(form->clearListButton, Qt::LeftButton);
+    QVERIFY(form->printButton->Enabled());
+    form->titleBox->Text(QString());
     clickPrint();
     QCOMPARE(submitted.size(), 1);
     QCOMPARE(submitted[0].lines, (QStringList{"", "", QString(42, QLatin1Char('#'))}));
 }
 
-void TestForm1::printLongestList()
+void TestMainWindow::printLongestList()
 {
     // As many lines as a 16-bit count allows: the handler hands every one over, in order.
     QStringList lines;
     for (int i = 0; i < 32767; ++i)
         lines << QStringLiteral("riga-%1").arg(i, 5, 10, QLatin1Char('0'));
     for (const QString &l : lines)
-        form->List1->AddItem(l);
-    form->Command2->Enabled(true);
+        form->printList->AddItem(l);
+    form->printButton->Enabled(true);
     clickPrint();
     QCOMPARE(boxes.shown.size(), 1); // the question only: no failure
     QCOMPARE(submitted.size(), 1);
     QCOMPARE(submitted[0].lines, QStringList({"Dai un titolo alla lista", "", QString(42, QLatin1Char('#'))}) + lines);
 }
 
-void TestForm1::typedEntryThenLeavingIsNoChoice_data()
+void TestMainWindow::typedEntryThenLeavingIsNoChoice_data()
 {
     QTest::addColumn<QString>("leaveBy");
     QTest::newRow("Tab") << "tab";
@@ -518,29 +516,29 @@ void TestForm1::typedEntryThenLeavingIsNoChoice_data()
     QTest::newRow("a click on another control") << "click";
 }
 
-void TestForm1::typedEntryThenLeavingIsNoChoice()
+void TestMainWindow::typedEntryThenLeavingIsNoChoice()
 {
     QFETCH(QString, leaveBy);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    form->Combo1->setFocus(Qt::TabFocusReason);
+    form->fontBox->setFocus(Qt::TabFocusReason);
     // A name that equals an entry, typed: typing has no handler.
-    QTest::keyClicks(form->Combo1->lineEdit(), QStringLiteral("Times New Roman"));
+    QTest::keyClicks(form->fontBox->lineEdit(), QStringLiteral("Times New Roman"));
     if (leaveBy == QLatin1String("tab"))
-        QTest::keyClick(form->Combo1->lineEdit(), Qt::Key_Tab);
+        QTest::keyClick(form->fontBox->lineEdit(), Qt::Key_Tab);
     else if (leaveBy == QLatin1String("enter"))
-        QTest::keyClick(form->Combo1->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(form->fontBox->lineEdit(), Qt::Key_Return);
     else
-        QTest::mouseClick(form->Text1, Qt::LeftButton);
+        QTest::mouseClick(form->fontSizeBox, Qt::LeftButton);
     if (leaveBy != QLatin1String("enter"))
-        QVERIFY(!form->Combo1->hasFocus() && !form->Combo1->lineEdit()->hasFocus());
-    QCOMPARE(form->List1->Height(), 1740.0f);
-    QCOMPARE(form->List1->FontName(), QStringLiteral("Arial"));
-    QCOMPARE(form->Combo1->Text(), QStringLiteral("Times New Roman"));
+        QVERIFY(!form->fontBox->hasFocus() && !form->fontBox->lineEdit()->hasFocus());
+    QCOMPARE(form->printList->Height(), 1740.0f);
+    QCOMPARE(form->printList->FontName(), QStringLiteral("Arial"));
+    QCOMPARE(form->fontBox->Text(), QStringLiteral("Times New Roman"));
     QVERIFY(boxes.shown.isEmpty());
 }
 
-void TestForm1::realChoiceReachesHandler_data()
+void TestMainWindow::realChoiceReachesHandler_data()
 {
     QTest::addColumn<QString>("chooseBy");
     QTest::addColumn<QString>("chosen");
@@ -552,18 +550,18 @@ void TestForm1::realChoiceReachesHandler_data()
                                                  << "Times New Roman";
 }
 
-void TestForm1::realChoiceReachesHandler()
+void TestMainWindow::realChoiceReachesHandler()
 {
     QFETCH(QString, chooseBy);
     QFETCH(QString, chosen);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    form->Combo1->setFocus(Qt::TabFocusReason);
+    form->fontBox->setFocus(Qt::TabFocusReason);
     if (chooseBy == QLatin1String("closed keys")) {
-        QTest::keyClick(form->Combo1->lineEdit(), Qt::Key_Down);
+        QTest::keyClick(form->fontBox->lineEdit(), Qt::Key_Down);
     } else {
-        form->Combo1->showPopup();
-        QAbstractItemView *view = form->Combo1->view();
+        form->fontBox->showPopup();
+        QAbstractItemView *view = form->fontBox->view();
         QTRY_VERIFY(view->isVisible());
         if (chooseBy == QLatin1String("click")) {
             const QModelIndex entry = view->model()->index(1, 0);
@@ -576,25 +574,25 @@ void TestForm1::realChoiceReachesHandler()
         }
         QTRY_VERIFY(!view->isVisible());
     }
-    QCOMPARE(form->Combo1->Text(), chosen);
-    QCOMPARE(form->List1->Height(), 1780.0f);
-    QCOMPARE(form->List1->FontName(), chosen);
+    QCOMPARE(form->fontBox->Text(), chosen);
+    QCOMPARE(form->printList->Height(), 1780.0f);
+    QCOMPARE(form->printList->FontName(), chosen);
 }
 
-void TestForm1::closingWithLettersInSizeBox()
+void TestMainWindow::closingWithLettersInSizeBox()
 {
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    form->Text1->setFocus(Qt::TabFocusReason);
-    form->Text1->Text(QStringLiteral("ab"));
-    QPointer<Form1> closing = form;
-    QTest::mouseClick(form->Label3, Qt::LeftButton, {}, QPoint(6, 8));
+    form->fontSizeBox->setFocus(Qt::TabFocusReason);
+    form->fontSizeBox->Text(QStringLiteral("ab"));
+    QPointer<MainWindow> closing = form;
+    QTest::mouseClick(form->closeLabel, Qt::LeftButton, {}, QPoint(6, 8));
     QTRY_VERIFY(closing.isNull());
     form = nullptr;
     QVERIFY2(boxes.shown.isEmpty(), boxes.shown.isEmpty() ? "" : qPrintable(boxes.shown[0].prompt));
 }
 
-void TestForm1::printButtonStates_data()
+void TestMainWindow::printButtonStates_data()
 {
     QTest::addColumn<QString>("actions"); // a: "Aggiungi alla lista >>>", c: "Cancella tutta la lista >"
     QTest::addColumn<bool>("enabled");
@@ -607,58 +605,58 @@ void TestForm1::printButtonStates_data()
     QTest::newRow("add, clear, add") << "aca" << true << 5;
 }
 
-void TestForm1::printButtonStates()
+void TestMainWindow::printButtonStates()
 {
     QFETCH(QString, actions);
     QFETCH(bool, enabled);
     QFETCH(int, lines);
     for (QChar a : actions)
-        QTest::mouseClick(a == u'a' ? form->Command4 : form->Command5, Qt::LeftButton);
-    QCOMPARE(form->Command2->Enabled(), enabled);
-    QCOMPARE(form->List1->ListCount(), lines);
+        QTest::mouseClick(a == u'a' ? form->appendButton : form->clearListButton, Qt::LeftButton);
+    QCOMPARE(form->printButton->Enabled(), enabled);
+    QCOMPARE(form->printList->ListCount(), lines);
 }
 
-void TestForm1::blocksFollowEachOther()
+void TestMainWindow::blocksFollowEachOther()
 {
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     // A selected row in the print list does not change where lines go.
-    form->List1->setCurrentIndex(form->List1->model()->index(1, 0));
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    form->printList->setCurrentIndex(form->printList->model()->index(1, 0));
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     const QStringList one = block(folder->path, {"a.txt", "b.txt"});
     QCOMPARE(listLines(), one + one);
 }
 
-void TestForm1::failingAppendEnablesPrintFirst()
+void TestMainWindow::failingAppendEnablesPrintFirst()
 {
     // A fresh window: nothing was appended before.
     auto *breaking = new BreakingFileList(form);
-    form->File1 = breaking;
+    form->fileList = breaking;
     fixture::waitIdle(); // its entries are in
-    QVERIFY(!form->Command2->Enabled());
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QVERIFY(!form->printButton->Enabled());
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Lettura interrotta."));
-    QVERIFY(form->Command2->Enabled());
-    QCOMPARE(form->List1->ListCount(), 0);
+    QVERIFY(form->printButton->Enabled());
+    QCOMPARE(form->printList->ListCount(), 0);
 }
 
-void TestForm1::treeMovedAfterCarryingOver()
+void TestMainWindow::treeMovedAfterCarryingOver()
 {
     folder->folders({"a", "b"});
     fixture::makeFile(*folder / "a/from-a");
     fixture::makeFile(*folder / "b/from-b");
-    form->Dir1->open(*folder / "a");
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    form->folderTree->open(*folder / "a");
+    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
     fixture::waitIdle();
-    form->Dir1->open(*folder / "b");
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    form->folderTree->open(*folder / "b");
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
     // The block names the folder whose names it holds: the file list's, not the tree's.
     QCOMPARE(listLines(), block(*folder / "a", {"from-a"}));
 }
 
-void TestForm1::folderCannotBeCarriedOver_data()
+void TestMainWindow::folderCannotBeCarriedOver_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
@@ -668,15 +666,15 @@ void TestForm1::folderCannotBeCarriedOver_data()
                                         << "permesso negato";
 }
 
-void TestForm1::folderCannotBeCarriedOver()
+void TestMainWindow::folderCannotBeCarriedOver()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
     folder->folders({"target"});
     fixture::makeFile(*folder / "target/inside");
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     const QStringList before = listLines();
-    form->Dir1->open(*folder / "target");
+    form->folderTree->open(*folder / "target");
     if (fault == QLatin1String("removed")) {
         ::unlink((*folder / "target/inside").constData());
         QVERIFY(::rmdir((*folder / "target").constData()) == 0);
@@ -684,50 +682,50 @@ void TestForm1::folderCannotBeCarriedOver()
         ::chmod((*folder / "target").constData(), 0311);
     }
     fixture::asUser([&] {
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
         fixture::waitIdle();
     });
     ::chmod((*folder / "target").constData(), 0755);
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY2(boxes.shown[0].prompt.contains(reason), qPrintable(boxes.shown[0].prompt));
     // The file list keeps its folder and entries; the print list every line.
-    QCOMPARE(form->File1->Path(), tk::nameToText(folder->path));
-    QCOMPARE(form->File1->ListCount(), 2);
+    QCOMPARE(form->fileList->Path(), tk::nameToText(folder->path));
+    QCOMPARE(form->fileList->ListCount(), 2);
     QCOMPARE(listLines(), before);
     // A block appended now pairs the file list's folder with its own names, never
     // the folder that failed with them.
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
     QCOMPARE(listLines(), before + block(folder->path, {"a.txt", "b.txt"}));
 }
 
-void TestForm1::threadThatCannotStart_data()
+void TestMainWindow::threadThatCannotStart_data()
 {
     QTest::addColumn<QString>("action");
     QTest::newRow("Seleziona cartella") << "select";
     QTest::newRow("Stampa") << "print";
 }
 
-void TestForm1::threadThatCannotStart()
+void TestMainWindow::threadThatCannotStart()
 {
     // The system gives no thread for the action's work: it is told like any other
     // failure, nothing waits, and the next try works.
     QFETCH(QString, action);
     folder->folders({"target"});
     fixture::makeFile(*folder / "target/inside");
-    form->Dir1->open(*folder / "target");
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    form->folderTree->open(*folder / "target");
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
     const QStringList before = listLines();
-    QAbstractButton *button = action == QLatin1String("select") ? static_cast<QAbstractButton *>(form->Command1)
-                                                                : form->Command2;
+    QAbstractButton *button = action == QLatin1String("select") ? static_cast<QAbstractButton *>(form->selectFolderButton)
+                                                                : form->printButton;
     tk::testing::failThreadStarts(1);
     QTest::mouseClick(button, Qt::LeftButton);
     fixture::waitIdle();
     const QString failure = boxes.shown.isEmpty() ? QString() : boxes.shown.last().prompt;
     QVERIFY2(failure.startsWith(QStringLiteral("Impossibile avviare")), qPrintable(failure));
     QVERIFY(!form->printPending());
-    QCOMPARE(form->File1->Path(), tk::nameToText(folder->path));
+    QCOMPARE(form->fileList->Path(), tk::nameToText(folder->path));
     QCOMPARE(listLines(), before);
     QVERIFY(submitted.isEmpty());
 
@@ -735,28 +733,28 @@ void TestForm1::threadThatCannotStart()
     fixture::waitIdle();
     QTRY_VERIFY(!form->printPending());
     if (action == QLatin1String("select"))
-        QCOMPARE(form->File1->Path(), tk::nameToText(*folder / "target"));
+        QCOMPARE(form->fileList->Path(), tk::nameToText(*folder / "target"));
     else
         QCOMPARE(submitted.size(), 1);
 }
 
 // Names can be read without the right to enter the folder: it lists like any other.
-void TestForm1::folderWithoutExecutePermissionLists()
+void TestMainWindow::folderWithoutExecutePermissionLists()
 {
     folder->folders({"target"});
     fixture::makeFile(*folder / "target/inside");
-    form->Dir1->open(*folder / "target");
+    form->folderTree->open(*folder / "target");
     ::chmod((*folder / "target").constData(), 0644);
     fixture::asUser([&] {
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
         fixture::waitIdle();
     });
     ::chmod((*folder / "target").constData(), 0755);
     QVERIFY(boxes.shown.isEmpty());
-    QCOMPARE(form->File1->Items(), QStringList{"inside"});
+    QCOMPARE(form->fileList->Items(), QStringList{"inside"});
 }
 
-void TestForm1::oddNamesAppendedExactly()
+void TestMainWindow::oddNamesAppendedExactly()
 {
     fixture::Folder odd;
     const QList<QByteArray> names{"caf\xe9",
@@ -768,11 +766,11 @@ void TestForm1::oddNamesAppendedExactly()
                                   "E9",
                                   "caf\xc3\xa9"};
     odd.files(names);
-    form->Dir1->open(odd.path);
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    form->folderTree->open(odd.path);
+    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
-    const QList<tk::ListLine> lines = form->List1->Lines();
+    const QList<tk::ListLine> lines = form->printList->Lines();
     QCOMPARE(lines.size(), 3 + names.size());
     QCOMPARE(lines[2].kind, tk::ListLine::LineBreak);
     QSet<QByteArray> back;
@@ -783,32 +781,32 @@ void TestForm1::oddNamesAppendedExactly()
     QCOMPARE(back, QSet<QByteArray>(names.cbegin(), names.cend()));
 }
 
-void TestForm1::moreNamesThanASixteenBitCount()
+void TestMainWindow::moreNamesThanASixteenBitCount()
 {
     fixture::Folder big;
     for (int i = 0; i < 32768; ++i)
         fixture::makeFile(big / ("f" + QByteArray::number(i)));
-    form->Dir1->open(big.path);
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    form->folderTree->open(big.path);
+    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
     fixture::waitIdle();
-    QCOMPARE(form->File1->ListCount(), 32768);
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QCOMPARE(form->fileList->ListCount(), 32768);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     QVERIFY(boxes.shown.isEmpty());
-    QCOMPARE(form->List1->ListCount(), 32771);
-    QCOMPARE(form->List1->List(3), QStringLiteral("f0"));
-    QCOMPARE(form->List1->List(32770), QStringLiteral("f32767"));
-    QCOMPARE(form->List1->model()->rowCount(), 32771);
+    QCOMPARE(form->printList->ListCount(), 32771);
+    QCOMPARE(form->printList->List(3), QStringLiteral("f0"));
+    QCOMPARE(form->printList->List(32770), QStringLiteral("f32767"));
+    QCOMPARE(form->printList->model()->rowCount(), 32771);
 }
 
-void TestForm1::printNameHoldingCrLf()
+void TestMainWindow::printNameHoldingCrLf()
 {
     fixture::Folder odd;
     odd.files({"cr\r\nlf.txt"});
-    form->Dir1->open(odd.path);
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    form->folderTree->open(odd.path);
+    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
-    form->Text2->Text(QStringLiteral("T"));
+    form->titleBox->Text(QStringLiteral("T"));
     clickPrint();
     QCOMPARE(submitted.size(), 1);
     // One name, one line; the block's own CR LF line, two empty lines.
@@ -817,5 +815,5 @@ void TestForm1::printNameHoldingCrLf()
     QCOMPARE(submitted[0].lines, expected);
 }
 
-QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

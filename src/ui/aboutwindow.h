@@ -7,10 +7,10 @@ class Image;
 }
 
 // The about window: one picture explaining the program's use.
-class Form2 : public tk::Form
+class AboutWindow : public tk::Form
 {
     Q_OBJECT
 public:
-    explicit Form2(QWidget *parent = nullptr);
-    tk::Image *Image1;
+    explicit AboutWindow(QWidget *parent = nullptr);
+    tk::Image *logo;
 };

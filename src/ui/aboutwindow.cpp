@@ -1,4 +1,4 @@
-#include "ui/form2.h"
+#include "ui/aboutwindow.h"
 
 #include "ui/pictures.h"
 
@@ -7,23 +7,23 @@
 
 #include <QShortcut>
 
-Form2::Form2(QWidget *parent) : tk::Form(parent)
+AboutWindow::AboutWindow(QWidget *parent) : tk::Form(parent)
 {
     setWindowTitle(QStringLiteral("?"));
     setWindowIcon(pictures::programIcon());
     resize(tk::twipsToPixelsX(10110), tk::twipsToPixelsY(7830));
 
-    Image1 = new tk::Image(this);
-    tk::Move(Image1, 120, 120, 9945, 7650);
-    Image1->setAutoFillBackground(false);
+    logo = new tk::Image(this);
+    tk::Move(logo, 120, 120, 9945, 7650);
+    logo->setAutoFillBackground(false);
     // A sunken border two pixels wide; the picture at its natural size, never scaled.
-    Image1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Image1->setLineWidth(2);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setScaledContents(false);
-    Image1->setPixmap(pictures::aboutPicture());
-    Image1->setAccessibleName(QStringLiteral("Come si usa Tabulino"));
-    Image1->setAccessibleDescription(
+    logo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    logo->setLineWidth(2);
+    logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    logo->setScaledContents(false);
+    logo->setPixmap(pictures::aboutPicture());
+    logo->setAccessibleName(QStringLiteral("Come si usa Tabulino"));
+    logo->setAccessibleDescription(
         QStringLiteral("1) Doppio clic su una cartella; 2) Seleziona cartella; 3) Aggiungi alla lista; 4) Stampa. "
                        "Opzionali: titolo della lista, cancella tutta la lista, grandezza e nome del font."));
 

@@ -1,0 +1,409 @@
+#include "ui/mainwindow.h"
+
+#include "ui/aboutwindow.h"
+#include "ui/identity.h"
+#include "ui/layout.h"
+#include "ui/palette.h"
+#include "ui/pictures.h"
+#include "ui/region.h"
+
+#include "listing/printlist.h"
+#include "printing/printdocument.h"
+#include "printing/printservice.h"
+
+#include "toolkit/controls.h"
+#include "toolkit/conversion.h"
+#include "toolkit/dispatch.h"
+#include "toolkit/folderviews.h"
+#include "toolkit/fonts.h"
+#include "toolkit/msgbox.h"
+#include "toolkit/screen.h"
+#include "toolkit/work.h"
+
+#include <QMouseEvent>
+#include <QShortcut>
+
+#include <iterator>
+
+namespace {
+
+QFont makeFont(const char *family, double points, bool bold = false)
+{
+    return tk::fontByName(QString::fromLatin1(family), points, bold);
+}
+
+void setBackground(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void setTextColour(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Text, colour);
+    w->setPalette(p);
+}
+
+int mouseButton(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+MainWindow::MainWindow(std::unique_ptr<printing::PrintService> printService, const QByteArray &startFolder,
+                       QWidget *parent)
+    : tk::Form(parent),
+      m_printJobs(std::make_unique<printing::PrintJobs>(printService ? std::move(printService)
+                                                                     : std::make_unique<printing::NoPrintService>()))
+{
+    setWindowFlag(Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Tabulino v1.0"));
+    setWindowIcon(pictures::programIcon());
+    setFont(makeFont("MS Sans Serif", 8.25));
+    buildLayout();
+    connectHandlers();
+    tk::dispatch([&] { tk::openStartFolder(*folderTree, *fileList, startFolder); });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildLayout()
+{
+    const QCursor hand = pictures::handPointer();
+    // A frameless window: its outer size is its client area.
+    setFixedSize(tk::twipsToPixelsX(layout::WindowWidth), tk::twipsToPixelsY(layout::WindowHeight));
+
+    clearListButton = new tk::CommandButton(QStringLiteral("Cancella tutta la lista >"), this);
+    clearListButton->setCursor(hand);
+
+    titleBox = new tk::TextBox(QStringLiteral("Dai un titolo alla lista"), this);
+    titleBox->setFont(makeFont("MS Sans Serif", 12));
+    setBackground(titleBox, colours::tooltipBackground());
+    titleBox->setToolTip(QStringLiteral("Max  50 caratteri!"));
+    titleBox->MaxLength(50);
+
+    printSettingsFrame = new tk::Frame(this);
+
+    fontBox = new tk::ComboBox(printSettingsFrame);
+
+    printButton = new tk::CommandButton(QStringLiteral("Stampa"), printSettingsFrame);
+    printButton->setCursor(hand);
+    printButton->Enabled(false);
+
+    fontSizeBox = new tk::TextBox(QStringLiteral("8"), printSettingsFrame);
+    setBackground(fontSizeBox, colours::tooltipBackground());
+    fontSizeBox->MaxLength(2);
+
+    fontLabel = new tk::Label(QStringLiteral("Font:"), printSettingsFrame);
+
+    fontSizeLabel = new tk::Label(QStringLiteral("Font Size:"), printSettingsFrame);
+
+    ruleFrame = new tk::Frame(this);
+
+    fileList = new tk::FileListBox(this, tk::FirstFolder::Given);
+    setBackground(fileList, colours::tooltipBackground());
+
+    selectFolderButton = new tk::CommandButton(QStringLiteral("Seleziona cartella >>>"), this);
+    selectFolderButton->setCursor(hand);
+
+    printList = new tk::ListBox(this);
+    printList->setFont(makeFont("Arial", 8.25));
+    setBackground(printList, colours::tooltipBackground());
+
+    appendButton = new tk::CommandButton(QStringLiteral("Aggiungi alla lista >>>"), this);
+    appendButton->setCursor(hand);
+
+    folderTree = new tk::DirListBox(this, tk::FirstFolder::Given);
+    setBackground(folderTree, colours::desktop());
+    const QCursor penHand = pictures::penHandPointer();
+    folderTree->viewport()->setCursor(penHand);
+    folderTree->setCursor(penHand);
+
+    aboutLabel = new tk::Label(QStringLiteral("?"), this);
+    aboutLabel->setFont(makeFont("MS Sans Serif", 12, true));
+    setTextColour(aboutLabel, Qt::white);
+    aboutLabel->setTransparent(true);
+    aboutLabel->setCursor(hand);
+
+    logo = new tk::Image(this);
+    logo->setTransparent(true);
+    logo->setPixmap(pictures::logo());
+    logo->setCursor(hand);
+    logo->setToolTip(QString::fromUtf8(identity::creditLine));
+
+    decorationLabel = new tk::Label(QStringLiteral("="), this);
+    decorationLabel->setFont(makeFont("Arial", 12, true));
+    setTextColour(decorationLabel, colours::inactiveCaption());
+    decorationLabel->setTransparent(true);
+
+    titleLabel = new tk::Label(QStringLiteral("Titolo :"), this);
+    titleLabel->setTransparent(true);
+
+    minimiseLabel = new tk::Label(QStringLiteral("-"), this);
+    minimiseLabel->setFont(makeFont("Arial", 24));
+    setTextColour(minimiseLabel, colours::desktop());
+    minimiseLabel->setTransparent(true);
+    minimiseLabel->setCursor(hand);
+    minimiseLabel->setToolTip(QStringLiteral("Riduci a icona"));
+
+    closeLabel = new tk::Label(QStringLiteral("x"), this);
+    closeLabel->setFont(makeFont("Arial", 14.25, true));
+    setTextColour(closeLabel, colours::desktop());
+    closeLabel->setTransparent(true);
+    closeLabel->setCursor(hand);
+    closeLabel->setToolTip(QStringLiteral("Chiudi"));
+
+    setObjectName(QStringLiteral("MainWindow"));
+    QWidget *const controls[] = {clearListButton, titleBox,   printSettingsFrame, fontBox,         printButton,
+                                 fontSizeBox,     fontLabel,  fontSizeLabel,      ruleFrame,       fileList,
+                                 selectFolderButton, printList, appendButton,     folderTree,      aboutLabel,
+                                 logo,            decorationLabel, titleLabel,    minimiseLabel,   closeLabel};
+    static_assert(std::size(controls) == std::size(layout::Places));
+    for (size_t i = 0; i < std::size(controls); ++i) {
+        const layout::Place &place = layout::Places[i];
+        controls[i]->setObjectName(QString::fromLatin1(place.name.data(), qsizetype(place.name.size())));
+        tk::Move(controls[i], place.left, place.top, place.width, place.height);
+    }
+
+    // Labels and the logo lie on their container's surface, beneath every other
+    // control; among themselves the later one is on top.
+    const QList<QWidget *> graphical{fontLabel, fontSizeLabel, aboutLabel, logo, decorationLabel, titleLabel, minimiseLabel, closeLabel};
+    for (auto it = graphical.crbegin(); it != graphical.crend(); ++it)
+        (*it)->lower();
+
+    for (QWidget *w : {static_cast<QWidget *>(printSettingsFrame), static_cast<QWidget *>(ruleFrame)})
+        w->setFocusPolicy(Qt::NoFocus);
+    for (QWidget *w : graphical)
+        w->setFocusPolicy(Qt::NoFocus);
+
+    // What a screen reader calls the controls: the boxes by their labels, the lists by
+    // what they hold, the glyphs and the logo by what they do.
+    titleLabel->setBuddy(titleBox);
+    fontSizeLabel->setBuddy(fontSizeBox);
+    fontLabel->setBuddy(fontBox);
+    titleBox->setAccessibleName(QStringLiteral("Titolo"));
+    fontSizeBox->setAccessibleName(QStringLiteral("Font Size"));
+    fontBox->setAccessibleName(QStringLiteral("Font"));
+    fontBox->lineEdit()->setAccessibleName(QStringLiteral("Font"));
+    folderTree->setAccessibleName(QStringLiteral("Cartelle"));
+    fileList->setAccessibleName(QStringLiteral("File"));
+    printList->setAccessibleName(QStringLiteral("Lista di stampa"));
+    decorationLabel->setAccessibleName(QStringLiteral("Decorazione"));
+    minimiseLabel->setKeyboardAction(QStringLiteral("Riduci a icona"));
+    closeLabel->setKeyboardAction(QStringLiteral("Chiudi"));
+    aboutLabel->setKeyboardAction(QStringLiteral("Informazioni su Tabulino"));
+    logo->setKeyboardAction(QStringLiteral("Crediti"));
+    logo->setAccessibleDescription(QString::fromUtf8(identity::creditLine));
+
+    // F1 opens the about window, as the "?" glyph does.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { tk::dispatch([&] { showAbout(); }); });
+
+    // Tab order: the focusable controls by their tab positions, then the glyphs and
+    // the logo, which the keyboard reaches after them.
+    const QList<QWidget *> tabOrder{folderTree,     appendButton, printList, clearListButton, selectFolderButton, fileList,  fontSizeBox,
+                                    printButton, fontBox,   titleBox, closeLabel,   minimiseLabel,   aboutLabel, logo};
+    for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i], tabOrder[i + 1]);
+    folderTree->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::connectHandlers()
+{
+    auto on = [this](auto *sender, auto signal, void (MainWindow::*handler)()) {
+        connect(sender, signal, this, [this, handler] { tk::dispatch([&] { (this->*handler)(); }); });
+    };
+    // Handlers of the folders and the print list wait for the reads they depend on
+    // and run in the order asked (toolkit/work.h). The settings boxes read no folder
+    // and the user types into them meanwhile, so their handlers run at once, as do
+    // the window's own labels and the logo; so does opening a folder in the tree,
+    // whose newer read supersedes an older one.
+    tk::ReadTrack *tree = &folderTree->reads();
+    tk::ReadTrack *files = &fileList->reads();
+    connect(selectFolderButton, &tk::CommandButton::Click, this, [this, tree, files] {
+        tk::runSuperseding(this, *files, {tree}, [this] { selectFolder(); });
+    });
+    connect(appendButton, &tk::CommandButton::Click, this, [this, files] {
+        // "Stampa" is enabled as the very first step, which reads nothing: a click on
+        // it right after this one is not lost while the block waits for a read.
+        printButton->Enabled(true);
+        tk::runInOrder(this, {files}, [this] { appendToList(); });
+    });
+    connect(clearListButton, &tk::CommandButton::Click, this,
+            [this, files] { tk::runInOrder(this, {files}, [this] { clearList(); }); });
+    connect(printButton, &tk::CommandButton::Click, this, [this, files] {
+        // The settings as the boxes hold them at the click, as with instant reads.
+        tk::runInOrder(this, {files},
+                       [this, settings = printing::PrintSettings{fontBox->Text(), fontSizeBox->Text(), titleBox->Text()}] {
+                           print(settings);
+                       });
+    });
+    on(fontBox, &tk::ComboBox::Click, &MainWindow::applyChosenFont);
+    on(fontSizeBox, &tk::TextBox::LostFocus, &MainWindow::applyFontSize);
+    on(titleBox, &tk::TextBox::GotFocus, &MainWindow::clearTitle);
+    on(titleBox, &tk::TextBox::Click, &MainWindow::clearTitle);
+    on(closeLabel, &tk::Label::Click, &MainWindow::closeWindow);
+    on(minimiseLabel, &tk::Label::Click, &MainWindow::minimise);
+    on(aboutLabel, &tk::Label::Click, &MainWindow::showAbout);
+    on(logo, &tk::Label::Click, &MainWindow::showCredits);
+}
+
+void MainWindow::applyOutline()
+{
+    const int w = tk::wholePixels(Width() / tk::Screen::TwipsPerPixelX());
+    const int h = tk::wholePixels(Height() / tk::Screen::TwipsPerPixelY());
+    region::setOutline(this, region::roundedRect(QSize(w, h), 40));
+}
+
+void MainWindow::load()
+{
+    applyOutline();
+    fontBox->AddItem(QStringLiteral("Times New Roman"));
+    fontBox->AddItem(QStringLiteral("MS Sans Serif"));
+    fontBox->AddItem(QStringLiteral("Arial"));
+}
+
+void MainWindow::startDrag(int button, int, float x, float y)
+{
+    if (button == 1) {
+        grabX = x;
+        grabY = y;
+        dragging = true;
+    }
+    showGrabPointer(true);
+}
+
+void MainWindow::drag(int, int, float x, float y)
+{
+    if (dragging)
+        Move((Left() + x) - grabX, (Top() + y) - grabY);
+}
+
+void MainWindow::endDrag(int button, int, float, float)
+{
+    if (button == 1)
+        dragging = false;
+    showGrabPointer(false);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent *e)
+{
+    const QPointF p = e->position();
+    startDrag(mouseButton(e->button()), 0, float(p.x()) * tk::Screen::TwipsPerPixelX(),
+                   float(p.y()) * tk::Screen::TwipsPerPixelY());
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPointF p = e->position();
+    drag(0, 0, float(p.x()) * tk::Screen::TwipsPerPixelX(), float(p.y()) * tk::Screen::TwipsPerPixelY());
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent *e)
+{
+    endDrag(mouseButton(e->button()), 0, 0, 0);
+}
+
+void MainWindow::selectFolder()
+{
+    fileList->FileName(folderTree->Path());
+}
+
+void MainWindow::startPrint()
+{
+    print({fontBox->Text(), fontSizeBox->Text(), titleBox->Text()});
+}
+
+void MainWindow::print(const printing::PrintSettings &settings)
+{
+    // One print at a time: a second one is refused, not queued.
+    if (m_printJobs->busy())
+        throw tk::Error(QStringLiteral("Stampa già in corso: attendi che il documento precedente "
+                                       "sia arrivato alla stampante."));
+    if (tk::showMessage(QString::fromUtf16(printing::ConfirmPrompt), tk::MessageButtons::YesNo, tk::MessageIcon::None,
+                        QStringLiteral("Tabulino"))
+        == tk::MessageAnswer::No)
+        return;
+    printing::PrintDocument doc = printing::makeDocument(settings, printList->Lines());
+    // Sent off the window's thread: the window keeps answering while the service
+    // works. A failure is shown even if the window has been closed meanwhile.
+    m_printJobs->start(std::move(doc), [this] { printEnded(); }, &tk::showFailure);
+    m_printBusy.emplace();
+}
+
+void MainWindow::printEnded()
+{
+    m_printBusy.reset();
+}
+
+void MainWindow::appendToList()
+{
+    // First of all: "Stampa" stays enabled even when a read below fails.
+    printButton->Enabled(true);
+    // The block names the folder whose files it holds: the file list's own, which
+    // may differ from the tree's when a read failed or the tree moved on since.
+    printList->AddLines(listing::folderBlock(fileList->Path(), fileList->Items()));
+}
+
+void MainWindow::clearList()
+{
+    printList->Clear();
+}
+
+void MainWindow::applyChosenFont()
+{
+    printList->Height(1780);
+    printList->FontName(fontBox->Text());
+}
+
+void MainWindow::applyFontSize()
+{
+    printList->FontSize(printing::fontSizeFromText(fontSizeBox->Text()));
+}
+
+void MainWindow::clearTitle()
+{
+    titleBox->Text(QString());
+}
+
+void MainWindow::closeWindow()
+{
+    Unload();
+}
+
+void MainWindow::minimise()
+{
+    showMinimized();
+}
+
+void MainWindow::showAbout()
+{
+    // Loaded anew after each close, so centred each time it is loaded.
+    if (!m_about) {
+        m_about = new AboutWindow;
+        m_about->centreOnScreen();
+    }
+    m_about->Show();
+}
+
+void MainWindow::showCredits()
+{
+    tk::showMessage(QString::fromUtf8(identity::webAddress) + QStringLiteral("\r\n")
+                        + QString::fromUtf8(identity::creditLine),
+                    tk::MessageButtons::Ok, tk::MessageIcon::Information, QStringLiteral("Tabulino"));
+}

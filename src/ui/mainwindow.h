@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ui/aboutwindow.h"
+
+#include "printing/printjobs.h"
+#include "printing/printservice.h"
+#include "toolkit/form.h"
+#include "toolkit/work.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+namespace tk {
+class ComboBox;
+class CommandButton;
+class DirListBox;
+class FileListBox;
+class Frame;
+class Image;
+class Label;
+class ListBox;
+class TextBox;
+} // namespace tk
+
+// The main window: a frameless panel dragged by its surface.
+class MainWindow : public tk::Form
+{
+    Q_OBJECT
+public:
+    // Prints go to printService; without one, every print fails with a message. The
+    // folder tree and the file list open on startFolder (raw path bytes), else on the
+    // current folder.
+    explicit MainWindow(std::unique_ptr<printing::PrintService> printService = nullptr,
+                        const QByteArray &startFolder = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Controls, in creation order.
+    tk::CommandButton *clearListButton;
+    tk::TextBox *titleBox;
+    tk::Frame *printSettingsFrame;
+    tk::ComboBox *fontBox;
+    tk::CommandButton *printButton;
+    tk::TextBox *fontSizeBox;
+    tk::Label *fontLabel;
+    tk::Label *fontSizeLabel;
+    tk::Frame *ruleFrame;
+    tk::FileListBox *fileList;
+    tk::CommandButton *selectFolderButton;
+    tk::ListBox *printList;
+    tk::CommandButton *appendButton;
+    tk::DirListBox *folderTree;
+    tk::Label *aboutLabel;
+    tk::Image *logo;
+    tk::Label *decorationLabel;
+    tk::Label *titleLabel;
+    tk::Label *minimiseLabel;
+    tk::Label *closeLabel;
+
+    // Drag state: where the surface was grabbed, in twips.
+    bool dragging = false;
+    float grabX = 0;
+    float grabY = 0;
+
+    // Shapes the window to its rounded outline.
+    void applyOutline();
+    // What the window does once built, before it is shown: its outline and the fonts
+    // of the font box.
+    void load();
+    void startDrag(int button, int shift, float x, float y);
+    void drag(int button, int shift, float x, float y);
+    void endDrag(int button, int shift, float x, float y);
+
+    void selectFolder();
+    void startPrint();
+    // What "Stampa" does with the settings the boxes held when it was clicked.
+    void print(const printing::PrintSettings &settings);
+    void appendToList();
+    void clearList();
+    void applyChosenFont();
+    void applyFontSize();
+    void clearTitle();
+    void closeWindow();
+    void minimise();
+    void showAbout();
+    void showCredits();
+
+    // The about window while it is loaded.
+    AboutWindow *aboutWindow() const { return m_about; }
+    // A print is being sent; its outcome is not shown yet.
+    bool printPending() const { return m_printJobs->busy(); }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    void buildLayout();
+    void connectHandlers();
+
+    void printEnded();
+
+    QPointer<AboutWindow> m_about;
+    std::unique_ptr<printing::PrintJobs> m_printJobs;
+    std::optional<tk::BusyPointerHold> m_printBusy; // while a print is being sent
+};
