@@ -8,9 +8,9 @@
 #include "listing/printlist.h"
 
 #include "toolkit/controls.h"
-#include "toolkit/dispatch.h"
+#include "core/dispatch.h"
 #include "toolkit/folderviews.h"
-#include "toolkit/work.h"
+#include "core/work.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

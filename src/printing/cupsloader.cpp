@@ -4,7 +4,7 @@
 #include "printing/cupsloader.h"
 #include "printing/cupsmodule.h"
 
-#include "toolkit/failure.h"
+#include "core/failure.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "printing/cupsservice.h"
 
-#include "toolkit/failure.h"
+#include "core/failure.h"
 
 #include <QSizeF>
 

@@ -2,9 +2,9 @@
 
 #include "printing/printdocument.h"
 
-#include "toolkit/failure.h"
-#include "toolkit/fonts.h"
-#include "toolkit/names.h"
+#include "core/failure.h"
+#include "printing/fonts.h"
+#include "core/names.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -381,7 +381,7 @@ PdfLayout::PdfLayout(const QPageSize &pageSize, const QMarginsF &unprintable)
 
 QFont PdfLayout::fontFor(const QString &name, float points)
 {
-    QFont font = tk::fontByName(name.trimmed().isEmpty() ? DefaultFamily : name, points);
+    QFont font = printing::fontByName(name.trimmed().isEmpty() ? DefaultFamily : name, points);
     // Kerning would make shaped lines differ from the table-driven ones.
     font.setKerning(false);
     return font;

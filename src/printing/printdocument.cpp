@@ -1,7 +1,7 @@
 #include "printing/printdocument.h"
 
-#include "toolkit/conversion.h"
-#include "toolkit/failure.h"
+#include "core/conversion.h"
+#include "core/failure.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "printing/printjobs.h"
 
-#include "toolkit/failure.h"
-#include "toolkit/work.h"
+#include "core/failure.h"
+#include "core/work.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

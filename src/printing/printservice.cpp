@@ -1,6 +1,6 @@
 #include "printing/printservice.h"
 
-#include "toolkit/failure.h"
+#include "core/failure.h"
 
 namespace printing {
 

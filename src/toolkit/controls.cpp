@@ -1,8 +1,8 @@
 #include "toolkit/controls.h"
 
-#include "toolkit/failure.h"
+#include "core/failure.h"
 #include "toolkit/screen.h"
-#include "toolkit/textlistmodel.h"
+#include "core/textlistmodel.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,11 +1,11 @@
 #include "toolkit/folderviews.h"
 
-#include "toolkit/dispatch.h"
-#include "toolkit/failure.h"
-#include "toolkit/folders.h"
-#include "toolkit/names.h"
-#include "toolkit/textlistmodel.h"
-#include "toolkit/work.h"
+#include "core/dispatch.h"
+#include "core/failure.h"
+#include "core/folders.h"
+#include "core/names.h"
+#include "core/textlistmodel.h"
+#include "core/work.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
@@ -354,7 +354,7 @@ void openStartFolder(DirListBox &tree, FileListBox &files, const QByteArray &req
             if (tree.m_track.takingIn())
                 tree.showTree(std::move(read.tree));
             for (const QString &failure : read.failures)
-                showFailure(failure);
+                reportFailure(failure);
         });
 }
 

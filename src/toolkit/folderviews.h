@@ -1,7 +1,7 @@
 #pragma once
 
 #include "toolkit/controls.h"
-#include "toolkit/work.h"
+#include "core/work.h"
 
 #include <QByteArray>
 

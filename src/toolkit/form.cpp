@@ -1,5 +1,7 @@
 #include "toolkit/form.h"
 
+#include "toolkit/msgbox.h"
+
 #include "toolkit/screen.h"
 
 #include <QGuiApplication>
@@ -11,6 +13,7 @@ namespace tk {
 Form::Form(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    installWidgetHooks();
 }
 
 float Form::Left() const

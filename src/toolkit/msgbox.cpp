@@ -1,8 +1,11 @@
 #include "toolkit/msgbox.h"
 
-#include "toolkit/textlistmodel.h"
+#include "core/dispatch.h"
+#include "core/textlistmodel.h"
+#include "core/work.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -71,6 +74,21 @@ MessageAnswer showMessage(const QString &prompt, MessageButtons buttons, Message
 void showFailure(const QString &message)
 {
     showMessage(message, MessageButtons::Ok, MessageIcon::Critical, QStringLiteral("Tabulino"));
+}
+
+void installWidgetHooks()
+{
+    static const bool installed = [] {
+        setFailureReporter(&showFailure);
+        setBusyIndicator([](bool busy) {
+            if (busy)
+                QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+            else
+                QGuiApplication::restoreOverrideCursor();
+        });
+        return true;
+    }();
+    static_cast<void>(installed);
 }
 
 } // namespace tk

@@ -31,4 +31,9 @@ MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
 // How a failure that stopped a handler reaches the user.
 void showFailure(const QString &message);
 
+// Makes the work facility and the handlers' dispatch use the widgets: failures in a
+// box titled "Tabulino", Qt's busy pointer while work lasts. Done by every window;
+// idempotent.
+void installWidgetHooks();
+
 } // namespace tk

@@ -6,10 +6,10 @@
 
 #include "printing/cupsbackend.h"
 #include "printing/printjobs.h"
-#include "toolkit/dispatch.h"
-#include "toolkit/folders.h"
-#include "toolkit/names.h"
-#include "toolkit/work.h"
+#include "core/dispatch.h"
+#include "core/folders.h"
+#include "core/names.h"
+#include "core/work.h"
 
 #include <QApplication>
 #include <QDBusConnection>

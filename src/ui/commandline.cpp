@@ -2,7 +2,7 @@
 
 #include "ui/identity.h"
 
-#include "toolkit/names.h"
+#include "core/names.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

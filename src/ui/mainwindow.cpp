@@ -12,13 +12,13 @@
 #include "printing/printservice.h"
 
 #include "toolkit/controls.h"
-#include "toolkit/conversion.h"
-#include "toolkit/dispatch.h"
+#include "core/conversion.h"
+#include "core/dispatch.h"
 #include "toolkit/folderviews.h"
-#include "toolkit/fonts.h"
+#include "printing/fonts.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/screen.h"
-#include "toolkit/work.h"
+#include "core/work.h"
 
 #include <QMouseEvent>
 #include <QShortcut>
@@ -29,7 +29,7 @@ namespace {
 
 QFont makeFont(const char *family, double points, bool bold = false)
 {
-    return tk::fontByName(QString::fromLatin1(family), points, bold);
+    return printing::fontByName(QString::fromLatin1(family), points, bold);
 }
 
 void setBackground(QWidget *w, const QColor &colour)

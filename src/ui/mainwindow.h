@@ -5,7 +5,7 @@
 #include "printing/printjobs.h"
 #include "printing/printservice.h"
 #include "toolkit/form.h"
-#include "toolkit/work.h"
+#include "core/work.h"
 
 #include <QPointer>
 

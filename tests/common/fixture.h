@@ -4,7 +4,7 @@
 // exactly the bytes given (Qt would re-encode them), and message boxes answered
 // in the user's place.
 #include "toolkit/msgbox.h"
-#include "toolkit/work.h"
+#include "core/work.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -103,6 +103,8 @@ struct MessageBoxes
 
     MessageBoxes()
     {
+        // Failures of handlers and of work reach the user as boxes, as in the program.
+        tk::installWidgetHooks();
         tk::setMessageBoxHook([this](const tk::MessageBoxCall &c) -> std::optional<tk::MessageAnswer> {
             shown << c;
             return c.buttons == tk::MessageButtons::YesNo ? answer : tk::MessageAnswer::Ok;

@@ -8,7 +8,7 @@
 #include "printing/pdflayout.h"
 #include "printserver.h"
 
-#include "toolkit/failure.h"
+#include "core/failure.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -5,7 +5,7 @@
 
 #include "printing/cupsloader.h"
 #include "printing/cupsservice.h"
-#include "toolkit/failure.h"
+#include "core/failure.h"
 
 #include <QDir>
 #include <QFile>

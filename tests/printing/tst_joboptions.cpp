@@ -6,7 +6,7 @@
 #include "printing/cupsbackend.h"
 #include "printserver.h"
 
-#include "toolkit/failure.h"
+#include "core/failure.h"
 
 #include <QFile>
 #include <QTemporaryDir>

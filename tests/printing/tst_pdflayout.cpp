@@ -2,7 +2,7 @@
 #include "printing/pdflayout.h"
 #include "printserver.h"
 
-#include "toolkit/failure.h"
+#include "core/failure.h"
 
 #include <QBuffer>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "printing/printdocument.h"
 
-#include "toolkit/failure.h"
+#include "core/failure.h"
 
 #include <QLocale>
 #include <QTest>

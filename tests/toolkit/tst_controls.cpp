@@ -1,12 +1,12 @@
 #include "fixture.h"
 
 #include "toolkit/controls.h"
-#include "toolkit/dispatch.h"
+#include "core/dispatch.h"
 #include "toolkit/folderviews.h"
-#include "toolkit/fonts.h"
+#include "printing/fonts.h"
 #include "toolkit/msgbox.h"
-#include "toolkit/names.h"
-#include "toolkit/textlistmodel.h"
+#include "core/names.h"
+#include "core/textlistmodel.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -42,6 +42,7 @@ class TestControls : public QObject
 private slots:
     void initTestCase()
     {
+        tk::installWidgetHooks(); // as every window does
         tk::setMessageBoxHook([this](const tk::MessageBoxCall &c) -> std::optional<tk::MessageAnswer> {
             shownMessages << c.prompt;
             return tk::MessageAnswer::Ok;

@@ -8,13 +8,13 @@
 #include "printing/printservice.h"
 
 #include "toolkit/controls.h"
-#include "toolkit/failure.h"
+#include "core/failure.h"
 #include "toolkit/folderviews.h"
-#include "toolkit/fonts.h"
+#include "printing/fonts.h"
 #include "toolkit/msgbox.h"
-#include "toolkit/names.h"
+#include "core/names.h"
 #include "toolkit/screen.h"
-#include "toolkit/textlistmodel.h"
+#include "core/textlistmodel.h"
 
 #include <QApplication>
 #include <QTest>

@@ -12,7 +12,7 @@
 
 #include "toolkit/controls.h"
 #include "toolkit/folderviews.h"
-#include "toolkit/names.h"
+#include "core/names.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -11,9 +11,9 @@
 
 #include "toolkit/controls.h"
 #include "toolkit/folderviews.h"
-#include "toolkit/names.h"
-#include "toolkit/textlistmodel.h"
-#include "toolkit/work.h"
+#include "core/names.h"
+#include "core/textlistmodel.h"
+#include "core/work.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -7,7 +7,7 @@
 #include "ui/mainwindow.h"
 
 #include "toolkit/folderviews.h"
-#include "toolkit/names.h"
+#include "core/names.h"
 
 #include <QApplication>
 #include <QPointer>

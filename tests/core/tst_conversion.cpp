@@ -1,5 +1,5 @@
-#include "toolkit/conversion.h"
-#include "toolkit/failure.h"
+#include "core/conversion.h"
+#include "core/failure.h"
 
 #include <QLocale>
 #include <QTest>

@@ -2,8 +2,8 @@
 // the test itself holds back and lets go.
 #include "fixture.h"
 
-#include "toolkit/failure.h"
-#include "toolkit/work.h"
+#include "core/failure.h"
+#include "core/work.h"
 
 #include <QApplication>
 #include <QCursor>

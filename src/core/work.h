@@ -57,6 +57,9 @@ private:
     detail::Job *m_current = nullptr;
 };
 
+// Shows or hides the busy pointer: the widgets install Qt's (tk::installWidgetHooks).
+void setBusyIndicator(std::function<void(bool busy)> indicator);
+
 // The busy pointer for work the handlers need not wait for (a print being sent):
 // shown after the same delay while a hold lives, as for pending reads. Window's
 // thread only.

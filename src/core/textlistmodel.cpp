@@ -1,8 +1,8 @@
-#include "toolkit/textlistmodel.h"
+#include "core/textlistmodel.h"
 
-#include "toolkit/names.h"
-#include "toolkit/failure.h"
-#include "toolkit/work.h"
+#include "core/names.h"
+#include "core/failure.h"
+#include "core/work.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QString>
 
-namespace tk {
+namespace printing {
 
 // The font of a name the user typed or chose, kept as given: the font reports that
 // name, and fontconfig picks the face that draws it (the named font when it is
@@ -12,4 +12,4 @@ namespace tk {
 // and the printer both ask for fonts this way.
 QFont fontByName(const QString &name, double points, bool bold = false);
 
-} // namespace tk
+} // namespace printing

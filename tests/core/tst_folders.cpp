@@ -1,8 +1,8 @@
 #include "fixture.h"
 
-#include "toolkit/failure.h"
-#include "toolkit/folders.h"
-#include "toolkit/names.h"
+#include "core/failure.h"
+#include "core/folders.h"
+#include "core/names.h"
 
 #include <QCollator>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "toolkit/conversion.h"
+#include "core/conversion.h"
 
-#include "toolkit/failure.h"
+#include "core/failure.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "toolkit/fonts.h"
+#include "printing/fonts.h"
 
-namespace tk {
+namespace printing {
 
 QFont fontByName(const QString &name, double points, bool bold)
 {
@@ -12,4 +12,4 @@ QFont fontByName(const QString &name, double points, bool bold)
     return f;
 }
 
-} // namespace tk
+} // namespace printing

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/listline.h"
+#include "core/listline.h"
 
 #include <QAbstractListModel>
 #include <QStringList>

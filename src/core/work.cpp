@@ -1,10 +1,8 @@
-#include "toolkit/work.h"
+#include "core/work.h"
 
-#include "toolkit/dispatch.h"
+#include "core/dispatch.h"
 
 #include <QCoreApplication>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -58,6 +56,24 @@ struct WorkState
     const detail::Job *takingIn = nullptr; // the job whose `done` runs now
 };
 
+std::function<void(bool)> &busyIndicator()
+{
+    static std::function<void(bool)> indicator;
+    return indicator;
+}
+
+std::function<void(const QString &)> &failureReporter()
+{
+    static std::function<void(const QString &)> reporter;
+    return reporter;
+}
+
+void indicateBusy(bool busy)
+{
+    if (busyIndicator())
+        busyIndicator()(busy);
+}
+
 WorkState &state()
 {
     static WorkState s;
@@ -69,7 +85,7 @@ WorkState &state()
         QObject::connect(s.busyTimer, &QTimer::timeout, s.receiver, [] {
             WorkState &st = state();
             if ((st.busyJobs > 0 || st.holds > 0) && !st.busyShown) {
-                QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+                indicateBusy(true);
                 st.busyShown = true;
             }
         });
@@ -108,7 +124,7 @@ void updateBusy()
     s.busyTimer->stop();
     if (s.busyShown) {
         s.busyShown = false;
-        QGuiApplication::restoreOverrideCursor();
+        indicateBusy(false);
     }
 }
 
@@ -175,6 +191,24 @@ void detachJob(detail::Job &job, Drain when)
 }
 
 } // namespace
+
+void setBusyIndicator(std::function<void(bool)> indicator)
+{
+    busyIndicator() = std::move(indicator);
+}
+
+void setFailureReporter(std::function<void(const QString &)> reporter)
+{
+    failureReporter() = std::move(reporter);
+}
+
+void reportFailure(const QString &message)
+{
+    if (failureReporter())
+        failureReporter()(message);
+    else
+        qWarning("%s", qPrintable(message));
+}
 
 ReadTrack::~ReadTrack()
 {

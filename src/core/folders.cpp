@@ -1,7 +1,7 @@
-#include "toolkit/folders.h"
+#include "core/folders.h"
 
-#include "toolkit/failure.h"
-#include "toolkit/names.h"
+#include "core/failure.h"
+#include "core/names.h"
 
 #include <unicode/ucol.h>
 

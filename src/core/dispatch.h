@@ -1,19 +1,23 @@
 #pragma once
 
-#include "toolkit/failure.h"
-#include "toolkit/msgbox.h"
-#include "toolkit/textlistmodel.h"
+#include "core/failure.h"
+#include "core/textlistmodel.h"
 
 #include <QString>
+#include <functional>
 #include <new>
 #include <optional>
 
 namespace tk {
 
+// Who tells the user of a failure: the widgets install a box titled "Tabulino"
+// (tk::installWidgetHooks); without them the message goes to the log.
+void setFailureReporter(std::function<void(const QString &message)> reporter);
+void reportFailure(const QString &message);
+
 // Runs one event handler to its end. A failing operation stops it at that step:
 // what it did before stays done (appended lines are shown), and the user is told
-// why in a box titled "Tabulino".
-// The program goes on.
+// why. The program goes on.
 template<class Handler> void dispatch(Handler &&handler)
 {
     std::optional<QString> failure;
@@ -28,7 +32,7 @@ template<class Handler> void dispatch(Handler &&handler)
         }
     }
     if (failure)
-        showFailure(*failure);
+        reportFailure(*failure);
 }
 
 } // namespace tk

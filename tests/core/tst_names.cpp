@@ -1,4 +1,4 @@
-#include "toolkit/names.h"
+#include "core/names.h"
 
 #include <QSet>
 #include <QTest>
