@@ -192,9 +192,9 @@ void detachJob(detail::Job &job, Drain when)
 
 } // namespace
 
-void setBusyIndicator(std::function<void(bool)> indicator)
+std::function<void(bool)> setBusyIndicator(std::function<void(bool)> indicator)
 {
-    busyIndicator() = std::move(indicator);
+    return std::exchange(busyIndicator(), std::move(indicator));
 }
 
 void setFailureReporter(std::function<void(const QString &)> reporter)

@@ -58,7 +58,8 @@ private:
 };
 
 // Shows or hides the busy pointer: the widgets install Qt's (tk::installWidgetHooks).
-void setBusyIndicator(std::function<void(bool busy)> indicator);
+// Returns the one it replaces.
+std::function<void(bool busy)> setBusyIndicator(std::function<void(bool busy)> indicator);
 
 // The busy pointer for work the handlers need not wait for (a print being sent):
 // shown after the same delay while a hold lives, as for pending reads. Window's

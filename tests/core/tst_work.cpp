@@ -187,6 +187,18 @@ void TestWork::busyPointerWhileWorkLasts()
 // work that ends meanwhile does not take the pointer away from it.
 void TestWork::busyPointerHeldBeyondTheWork()
 {
+    // Qt's busy pointer, counted: one show and one hide for the whole stretch.
+    int shown = 0, hidden = 0;
+    const auto previous = tk::setBusyIndicator([&](bool busy) {
+        if (busy) {
+            ++shown;
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        } else {
+            ++hidden;
+            QGuiApplication::restoreOverrideCursor();
+        }
+    });
+    const auto putBack = qScopeGuard([&] { tk::setBusyIndicator(previous); });
     std::optional<tk::BusyPointerHold> print;
     print.emplace();
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -207,10 +219,8 @@ void TestWork::busyPointerHeldBeyondTheWork()
 
     print.reset();
     QVERIFY(!QGuiApplication::overrideCursor());
-    // Nothing left over: exactly one pointer had been set.
-    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    QGuiApplication::restoreOverrideCursor();
-    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(shown, 1);
+    QCOMPARE(hidden, 1);
 }
 
 void TestWork::stuckThreadIsLeftBehind()

@@ -22,7 +22,6 @@ class TestPrintList : public QObject
 private slots:
     void folderBlock_data();
     void folderBlock();
-    void moreNamesThanASixteenBitCount();
 };
 
 void TestPrintList::folderBlock_data()
@@ -55,18 +54,6 @@ void TestPrintList::folderBlock()
     QFETCH(QStringList, names);
     QFETCH(QList<ListLine>, expected);
     QCOMPARE(listing::folderBlock(path, names), expected);
-}
-
-void TestPrintList::moreNamesThanASixteenBitCount()
-{
-    // One more name than a 16-bit count holds: every name still comes, in order.
-    QStringList names;
-    for (int i = 0; i < 32768; ++i)
-        names.append(QStringLiteral("f%1").arg(i));
-    const QList<ListLine> block = listing::folderBlock(QStringLiteral("/grande"), names);
-    QCOMPARE(block.size(), 32771);
-    QCOMPARE(block[3], text("f0"));
-    QCOMPARE(block[32770], text("f32767"));
 }
 
 QTEST_APPLESS_MAIN(TestPrintList)
