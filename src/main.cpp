@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -11,12 +12,17 @@ int main(int argc, char *argv[])
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
-    const commandline::Request request = commandline::read(argc, argv);
-    if (request.exitStatus)
-        return *request.exitStatus;
+    if (const auto status = commandline::helpOrVersion(argc, argv))
+        return *status;
 
     const auto early = app::prepareEarly();
+    std::optional<commandline::DisplayFailureCaught> displayFailure(std::in_place, argc, argv);
+    // Takes Qt's own options out of the arguments.
     QApplication application(argc, argv);
+    displayFailure.reset();
+    const commandline::Request request = commandline::read(QCoreApplication::arguments());
+    if (request.exitStatus)
+        return *request.exitStatus;
     early();
     app::connectSessionBusAside();
     app::configure(application);

@@ -10,20 +10,14 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <xcb/xcb.h>
-
 #include <cstdio>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
 
 namespace commandline {
 
 namespace {
-
-// Qt's own options, taken by the application object later: accepted here so that
-// they are not mistakes, and kept out of the help.
-const char *const qtOptionsWithValue[]
-    = {"platform", "platformpluginpath", "platformtheme", "plugin",   "qwindowgeometry", "qwindowicon", "qwindowtitle",
-       "style",    "stylesheet",         "display",       "geometry", "title",           "name",        "visual"};
-const char *const qtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 void print(FILE *stream, const QString &text)
 {
@@ -56,99 +50,121 @@ private:
     QTranslator m_translator;
 };
 
-} // namespace
+// The program's own options and argument.
+struct Options
+{
+    QCommandLineParser parser;
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra questo aiuto ed esce.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Mostra la versione del programma ed esce.")};
+    Options()
+    {
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.setApplicationDescription(QStringLiteral("Stampa elenchi di nomi di file, una cartella dopo l'altra."));
+        parser.addOption(help);
+        parser.addOption(version);
+        parser.addPositionalArgument(QStringLiteral("cartella"),
+                                     QStringLiteral("La cartella da aprire all'avvio (di norma quella corrente)."),
+                                     QStringLiteral("[cartella]"));
+    }
+};
 
-Request read(int argc, char **argv)
+QStringList textsOf(int argc, char **argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(tk::nameToText(QByteArray(argv[i])));
+    return arguments;
+}
 
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral("Stampa elenchi di nomi di file, una cartella dopo l'altra."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Mostra questo aiuto ed esce."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Mostra la versione del programma ed esce."));
-    parser.addOption(help);
-    parser.addOption(version);
-    QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    QString display = qEnvironmentVariable("DISPLAY");
-    for (const char *name : qtOptionsWithValue) {
-        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("valore"));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
-    for (const char *name : qtFlags) {
-        QCommandLineOption option(QString::fromLatin1(name));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
-    parser.addPositionalArgument(QStringLiteral("cartella"),
-                                 QStringLiteral("La cartella da aprire all'avvio (di norma quella corrente)."),
-                                 QStringLiteral("[cartella]"));
+// What Qt said while the application object was being made.
+struct HeldBack
+{
+    QtMessageHandler previous = nullptr;
+    QList<std::tuple<QtMsgType, QByteArray, QString>> messages; // type, category, text
+    QString display; // the display Qt is asked to open
+    bool unreachableDisplay = false;
+};
+HeldBack *heldBack = nullptr;
 
+void holdBack(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    HeldBack &h = *heldBack;
+    if (message.contains(QLatin1String("could not connect to display")))
+        h.unreachableDisplay = true;
+    if (type != QtFatalMsg) {
+        h.messages.append({type, QByteArray(context.category ? context.category : "default"), message});
+        return;
+    }
+    if (h.unreachableDisplay && h.display.isEmpty())
+        print(stderr, QStringLiteral("tabulino: nessuno schermo disponibile (DISPLAY non è impostata): "
+                                     "la finestra non si può aprire.\n"));
+    else if (h.unreachableDisplay)
+        print(stderr, QStringLiteral("tabulino: lo schermo «%1» non risponde: la finestra non si può aprire.\n")
+                          .arg(h.display));
+    else
+        print(stderr, QStringLiteral("tabulino: la finestra non si può aprire (%1).\n").arg(message));
+    std::_Exit(1);
+}
+
+} // namespace
+
+std::optional<int> helpOrVersion(int argc, char **argv)
+{
+    Options options;
+    // Qt's own options are not known here: they are simply not ours to judge yet.
+    options.parser.parse(textsOf(argc, argv));
+    if (options.parser.isSet(options.help)) {
+        const ItalianTexts texts;
+        print(stdout, options.parser.helpText());
+        return 0;
+    }
+    if (options.parser.isSet(options.version)) {
+        print(stdout, QStringLiteral("%1 %2\n").arg(QString::fromUtf8(identity::appName),
+                                                    QString::fromUtf8(identity::version)));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+DisplayFailureCaught::DisplayFailureCaught(int argc, char **argv)
+{
+    heldBack = new HeldBack;
+    heldBack->display = qEnvironmentVariable("DISPLAY");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-display") == 0 || qstrcmp(argv[i], "--display") == 0)
+            heldBack->display = QString::fromLocal8Bit(argv[i + 1]);
+    heldBack->previous = qInstallMessageHandler(&holdBack);
+}
+
+DisplayFailureCaught::~DisplayFailureCaught()
+{
+    qInstallMessageHandler(heldBack->previous);
+    for (const auto &[type, category, message] : std::as_const(heldBack->messages))
+        qt_message_output(type, QMessageLogContext(nullptr, 0, nullptr, category.constData()), message);
+    delete std::exchange(heldBack, nullptr);
+}
+
+Request read(const QStringList &arguments)
+{
+    Options options;
     Request request;
-    const bool parsed = parser.parse(arguments);
-    if (!parsed || parser.positionalArguments().size() > 1) {
+    const bool parsed = options.parser.parse(arguments);
+    if (!parsed || options.parser.positionalArguments().size() > 1) {
         // Besides an unknown option the parser's mistakes are a value missing or one given
         // to a switch; Qt's Italian translation lacks those words, so all are said here.
         QString why = QStringLiteral("si può aprire una sola cartella.");
-        if (!parsed && !parser.unknownOptionNames().isEmpty())
-            why = QStringLiteral("opzione sconosciuta «%1».").arg(parser.unknownOptionNames().constFirst());
+        if (!parsed && !options.parser.unknownOptionNames().isEmpty())
+            why = QStringLiteral("opzione sconosciuta «%1».").arg(options.parser.unknownOptionNames().constFirst());
         else if (!parsed)
             why = QStringLiteral("valore mancante o non previsto per un'opzione.");
         print(stderr, QStringLiteral("tabulino: %1\nPer l'aiuto: tabulino --help\n").arg(why));
         request.exitStatus = 1;
         return request;
     }
-    if (parser.isSet(help)) {
-        const ItalianTexts texts;
-        print(stdout, parser.helpText());
-        request.exitStatus = 0;
-        return request;
-    }
-    if (parser.isSet(version)) {
-        print(
-            stdout,
-            QStringLiteral("%1 %2\n").arg(QString::fromUtf8(identity::appName), QString::fromUtf8(identity::version)));
-        request.exitStatus = 0;
-        return request;
-    }
-    if (parser.isSet(QStringLiteral("platform")))
-        platform = parser.value(QStringLiteral("platform"));
-    if (parser.isSet(QStringLiteral("display")))
-        display = parser.value(QStringLiteral("display"));
-    if (const auto problem = displayProblem(platform, display)) {
-        print(stderr, *problem + QLatin1Char('\n'));
-        request.exitStatus = 1;
-        return request;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        request.folder = tk::textToName(parser.positionalArguments().constFirst());
+    if (!options.parser.positionalArguments().isEmpty())
+        request.folder = tk::textToName(options.parser.positionalArguments().constFirst());
     return request;
-}
-
-std::optional<QString> displayProblem(const QString &platform, const QString &display)
-{
-    // Only the X11 platform is tried here, the one the program runs on; any other
-    // (offscreen, a list to try in turn, Wayland alone) is left to Qt.
-    const QString plugin = platform.section(QLatin1Char(':'), 0, 0);
-    if (!plugin.isEmpty() && plugin != QLatin1String("xcb"))
-        return std::nullopt;
-    if (plugin.isEmpty() && display.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return std::nullopt;
-    if (display.isEmpty())
-        return QStringLiteral("tabulino: nessuno schermo disponibile (DISPLAY non è impostata): "
-                              "la finestra non si può aprire.");
-    const QByteArray name = display.toLocal8Bit();
-    xcb_connection_t *connection = xcb_connect(name.constData(), nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    if (failed)
-        return QStringLiteral("tabulino: lo schermo «%1» non risponde: la finestra non si può aprire.").arg(display);
-    return std::nullopt;
 }
 
 } // namespace commandline

@@ -2,28 +2,41 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
-// The program's command line: tabulino [CARTELLA], with --help and --version.
+// The program's command line: tabulino [CARTELLA], with --help and --version, and
+// Qt's own options (-platform, -display, -style, ...), which the application object
+// takes for itself: whatever it leaves is the program's.
 namespace commandline {
+
+// Before any application object, so that they need no display: --help and
+// --version print (in Italian, to standard output) and give the status to end with.
+std::optional<int> helpOrVersion(int argc, char **argv);
+
+// While it lives, a display that cannot be opened ends the program with one Italian
+// line on standard error and status 1, instead of Qt's abort. What Qt says meanwhile
+// is held back, and said once the application object stands.
+class DisplayFailureCaught
+{
+public:
+    DisplayFailureCaught(int argc, char **argv);
+    ~DisplayFailureCaught();
+    DisplayFailureCaught(const DisplayFailureCaught &) = delete;
+    DisplayFailureCaught &operator=(const DisplayFailureCaught &) = delete;
+};
 
 struct Request
 {
-    // Set when the program ends at once with this status: help or version shown, a
-    // mistake in the arguments, or no display to open the window on.
+    // Set when the program ends at once with this status: a mistake in the arguments.
     std::optional<int> exitStatus;
     // The folder to start in, as its raw path bytes; empty for the current folder.
     QByteArray folder;
 };
 
-// Reads the arguments as main() gets them, before any application object exists,
-// so help and version need no display. Help and version go to standard output,
-// mistakes and a missing display to standard error, in Italian. Qt's own options
-// (-platform, -display, ...) are let through for the application object.
-Request read(int argc, char **argv);
-
-// Why the window cannot be shown on the platform Qt will use, as one Italian line;
-// nothing when it can (or when that platform is not one checked here).
-std::optional<QString> displayProblem(const QString &platform, const QString &display);
+// Reads the arguments the application object has left (QCoreApplication::arguments()):
+// at most one folder and no option of its own but --help and --version. A mistake is
+// said on standard error, in Italian.
+Request read(const QStringList &arguments);
 
 } // namespace commandline

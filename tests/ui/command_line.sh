@@ -5,8 +5,8 @@
 # From CTest: TABULINO, the program.
 set -uo pipefail
 failures=0
-out=$(mktemp) err=$(mktemp)
-trap 'rm -f -- "$out" "$err"' EXIT
+out=$(mktemp) err=$(mktemp) runtime=$(mktemp -d)
+trap 'rm -rf -- "$out" "$err" "$runtime"' EXIT
 
 # matches <file> <pattern>: "-" wants the file empty, "*" anything, else an ERE on a line.
 matches() {
@@ -55,10 +55,26 @@ row "no display, no folder" 1 "$none" 1 '^tabulino: nessuno schermo disponibile'
 row "a display that does not answer" 1 "$none" 1 'lo schermo «:99\.0» non risponde' DISPLAY=:99.0
 row "-display names it" 1 "$none" 1 'lo schermo «:98» non risponde' -display :98
 row "the X11 platform asked for by name" 1 "$none" 1 'nessuno schermo disponibile' QT_QPA_PLATFORM=xcb
-row "an unknown option" 1 "$none" 2 '^tabulino: opzione sconosciuta «bogus»' --bogus
-row "two folders" 1 "$none" 2 '^tabulino: si può aprire una sola cartella' /tmp /usr
-row "an option's value missing" 1 "$none" 2 "^tabulino: valore mancante o non previsto per un'opzione" -platform
-row "Qt's own options are let through" 1 "$none" 1 'nessuno schermo disponibile' -style Fusion -reverse /tmp
+# Mistakes are judged once Qt has taken its own options: on a platform that needs no
+# display, as without one the missing display is what is said.
+offscreen=(QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime)
+row "an unknown option" 1 "$none" 2 '^tabulino: opzione sconosciuta «bogus»' "${offscreen[@]}" --bogus
+row "two folders" 1 "$none" 2 '^tabulino: si può aprire una sola cartella' "${offscreen[@]}" /tmp /usr
+row "without a display, the display is said first" 1 "$none" 1 'nessuno schermo disponibile' --bogus
+row "Qt's own options, no display" 1 "$none" 1 'nessuno schermo disponibile' -style Fusion -reverse /tmp
+
+# Qt's own options are let through: the program runs (until stopped) instead of
+# calling them mistakes.
+got=0
+env -u DISPLAY -u WAYLAND_DISPLAY "${offscreen[@]}" timeout 3 "$TABULINO" -style Fusion -reverse -platform offscreen /tmp \
+    >"$out" 2>"$err" </dev/null || got=$?
+if [ "$got" -eq 124 ] && ! grep -q '^tabulino:' "$err"; then
+    echo "ok   Qt's own options are let through"
+else
+    echo "FAIL Qt's own options are let through: status $got"
+    sed 's/^/#   err: /' "$err"
+    failures=$((failures + 1))
+fi
 
 # Qt's own options are not in the help.
 if env -u DISPLAY "$TABULINO" --help | grep -Eq -- '-(platform|display|style)'; then
