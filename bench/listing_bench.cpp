@@ -2,7 +2,10 @@
 //  - a folder of N files read, sorted and shown in the file list (read off the
 //    window's thread), and the longest stall of the window's event loop meanwhile;
 //  - a block of N names appended to the print list (one handler run);
-//  - the memory the program needs to hold that block.
+//  - the memory the program needs to hold that block;
+//  - on a real main window whose print list holds the block: each action on it
+//    (append, font, size, the print's question, clear, close) and the longest gap
+//    of the window's event loop meanwhile.
 #include "benchutil.h"
 
 #include "listing/printlist.h"
@@ -11,6 +14,11 @@
 #include "core/dispatch.h"
 #include "toolkit/folderviews.h"
 #include "core/work.h"
+#include "toolkit/msgbox.h"
+
+#include "printing/printdocument.h"
+#include "printing/printservice.h"
+#include "ui/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,9 +27,12 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -40,6 +51,76 @@ double timeLs(const QString &folder)
     ls.waitForFinished(-1);
     return double(t.nsecsElapsed()) / 1e6;
 }
+
+// Takes every document and drops it: the print's cost on the window's side only.
+class DiscardService final : public printing::PrintService
+{
+public:
+    void print(const printing::PrintDocument &) override { }
+};
+
+// The longest interval between the ticks of a 2 ms timer, from start() to stop().
+class GapMeter
+{
+public:
+    GapMeter()
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, double(m_since.nsecsElapsed()) / 1e6);
+            m_since.restart();
+            ++m_ticks;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_since.start();
+        m_ticker.start(2);
+        settle();
+    }
+    // A few ticks, so that the gap before the last one is counted.
+    void settle()
+    {
+        const int until = m_ticks + 3;
+        while (m_ticks < until)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    double stop()
+    {
+        settle();
+        m_ticker.stop();
+        return m_longest;
+    }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_since;
+    double m_longest = 0;
+    int m_ticks = 0;
+};
+
+// Until no read or queued handler is left and the list's rows are laid out. Lists
+// freed aside may still be going: that is not the window's time.
+void waitDone(QListView *list)
+{
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!tk::idle())
+            continue;
+        list->repaint();
+        // Batched layout goes on in slices: done once the scroll range covers every row.
+        const int rows = list->model()->rowCount();
+        if (list->verticalScrollBar()->maximum() >= rows - list->viewport()->height())
+            return;
+    }
+}
+
+struct Action
+{
+    const char *name;
+    std::vector<double> total = {}, gap = {};
+};
 
 } // namespace
 
@@ -125,7 +206,9 @@ int main(int argc, char **argv)
         t.restart();
         tk::dispatch([&] {
             print.Enabled(true);
-            list.AddLines(listing::folderBlock(tree.Path(), files.Items()));
+            // As "Aggiungi alla lista >>>" appends it: the head, then the shared names.
+            list.AddLines(listing::folderBlockHead(tree.Path()));
+            list.AddText(files.Items());
         });
         list.repaint();
         append.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -136,6 +219,72 @@ int main(int argc, char **argv)
         app.processEvents(QEventLoop::AllEvents, 10);
     malloc_trim(0);
     const long rssBlock = bench::statusKiB("VmRSS");
+
+    // The actions on a real window whose print list holds the block.
+    std::vector<Action> actions{{"append the block (Aggiungi)"}, {"change the font"}, {"change the size"},
+                                {"print (Yes), to sent"}, {"clear the list (Cancella)"},
+                                {"close the window"}};
+    std::vector<double> ask;
+    std::optional<QElapsedTimer> askedAt;
+    double askMs = 0;
+    tk::setMessageBoxHook([&](const tk::MessageBoxCall &) -> std::optional<tk::MessageAnswer> {
+        askMs = double(askedAt->nsecsElapsed()) / 1e6;
+        return tk::MessageAnswer::Yes;
+    });
+    GapMeter gaps;
+    for (int r = 0; r < runs; ++r) {
+        QPointer<MainWindow> form = new MainWindow(std::make_unique<DiscardService>(), folder);
+        form->show();
+        waitDone(form->fileList);
+        // Two blocks before the one measured: the view is laid out, the list is long.
+        form->appendToList();
+        waitDone(form->printList);
+        auto measure = [&](Action &a, const std::function<void()> &act, QListView *list) {
+            QElapsedTimer t;
+            gaps.start();
+            t.start();
+            act();
+            if (list)
+                waitDone(list);
+            else
+                while (!tk::idle())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            a.total.push_back(double(t.nsecsElapsed()) / 1e6);
+            a.gap.push_back(gaps.stop());
+            while (tk::workThreadsRunning() > 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        };
+        measure(actions[0], [&] { emit form->appendButton->Click(); }, form->printList);
+        measure(actions[1], [&] {
+            form->fontBox->Text(r % 2 ? QStringLiteral("Arial") : QStringLiteral("Times New Roman"));
+            emit form->fontBox->Click();
+        }, form->printList);
+        measure(actions[2], [&] {
+            form->fontSizeBox->Text(r % 2 ? QStringLiteral("9") : QStringLiteral("12"));
+            emit form->fontSizeBox->LostFocus();
+        }, form->printList);
+        // The question is answered Yes at once: the gap covers the click, the question
+        // and the document's making and hand-over.
+        measure(actions[3], [&] {
+            askedAt.emplace();
+            askedAt->start();
+            emit form->printButton->Click();
+            while (form->printPending() || askMs == 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            ask.push_back(askMs);
+            askMs = 0;
+        }, nullptr);
+        measure(actions[4], [&] { emit form->clearListButton->Click(); }, form->printList);
+        form->appendToList();
+        waitDone(form->printList);
+        measure(actions[5], [&] {
+            emit form->closeLabel->Click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }, nullptr);
+        if (form)
+            return 2; // the window should have gone
+    }
+    tk::setMessageBoxHook({});
 
     const double lsMs = bench::median(ls), showMs = bench::median(show), appendMs = bench::median(append);
     std::printf("folder of %d files, %d runs, medians\n", n, runs);
@@ -154,5 +303,13 @@ int main(int argc, char **argv)
     std::printf("          and with the block in the print list too %ld KB, +%.1f MB\n", rssBlock,
                 double(rssBlock - rssEmpty) / 1024.0);
     std::printf("  print list lines: %d\n", list.ListCount());
+    std::printf("on a window whose print list holds %d lines before each action, %d runs\n", n + 3, runs);
+    std::printf("  %-30s %10s %22s\n", "action", "median ms", "longest gap (worst run)");
+    for (const Action &a : actions) {
+        const double worst = *std::max_element(a.gap.begin(), a.gap.end());
+        std::printf("  %-30s %10.1f %14.1f ms  %s\n", a.name, bench::median(a.total), worst,
+                    worst <= 50 ? "ok (goal <= 50 ms)" : "STALL (goal <= 50 ms)");
+    }
+    std::printf("  the print's question came %.1f ms after the click (median)\n", bench::median(ask));
     return 0;
 }

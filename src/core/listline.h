@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace tk {
 
@@ -18,6 +21,35 @@ struct ListLine
 
     static ListLine lineBreak() { return ListLine{QStringLiteral("\r\n"), LineBreak}; }
     friend bool operator==(const ListLine &a, const ListLine &b) { return a.kind == b.kind && a.text == b.text; }
+};
+
+// The lines of a list box at one moment, shared with it (taking one copies no
+// line), to be read on any thread.
+struct LineList
+{
+    std::vector<QStringList> parts; // the texts, in order, in parts
+    std::vector<qsizetype> lineBreaks; // rows whose kind is LineBreak, ascending
+
+    // One ListLine per line: a copy per line, so off the window's thread for long lists.
+    QList<ListLine> lines() const
+    {
+        qsizetype total = 0;
+        for (const QStringList &part : parts)
+            total += part.size();
+        QList<ListLine> out;
+        out.reserve(total);
+        auto next = lineBreaks.begin();
+        qsizetype row = 0;
+        for (const QStringList &part : parts)
+            for (const QString &text : part) {
+                const bool isBreak = next != lineBreaks.end() && *next == row;
+                if (isBreak)
+                    ++next;
+                out.append(ListLine{text, isBreak ? ListLine::LineBreak : ListLine::Text});
+                ++row;
+            }
+        return out;
+    }
 };
 
 } // namespace tk

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -21,7 +23,65 @@ std::vector<QPointer<TextListModel>> &pending()
     static std::vector<QPointer<TextListModel>> p;
     return p;
 }
+// Freeing a million names takes tens of milliseconds (`build/bench/listing_bench 1000000 3`: "clear the
+// list" 92 ms, "close the window" up to 298 ms at 1,000,000 names before this): not
+// on the window's thread. At the lowest priority, so the window's thread keeps its
+// core meanwhile.
+void freeAside(std::vector<QStringList> &&old)
+{
+    qsizetype own = 0;
+    for (const QStringList &part : old)
+        if (part.isDetached())
+            own += part.size();
+    if (own <= 10000)
+        return;
+    try {
+        runAside([old = std::move(old)]() mutable {
+            setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+            old.clear();
+        });
+    } catch (const Error &) {
+        // No thread to spare: freed here, which only takes longer.
+    }
+}
+
 } // namespace
+
+TextListModel::~TextListModel()
+{
+    freeAside(std::move(m_parts));
+}
+
+const QString &TextListModel::at(qsizetype i) const
+{
+    Q_ASSERT(i >= 0 && i < m_count);
+    const size_t part = size_t(std::upper_bound(m_partStarts.begin(), m_partStarts.end(), i) - m_partStarts.begin()) - 1;
+    return m_parts[part].at(i - m_partStarts[part]);
+}
+
+QStringList TextListModel::lines() const
+{
+    if (m_parts.size() == 1)
+        return m_parts.front();
+    QStringList all;
+    all.reserve(m_count);
+    for (const QStringList &part : m_parts)
+        all.append(part);
+    return all;
+}
+
+void TextListModel::addPart(QStringList lines, bool shared)
+{
+    m_partStarts.push_back(m_count);
+    m_count += lines.size();
+    m_parts.push_back(std::move(lines));
+    m_lastShared = shared;
+}
+
+ListLine::Kind TextListModel::kindAt(qsizetype i) const
+{
+    return std::binary_search(m_lineBreaks.begin(), m_lineBreaks.end(), i) ? ListLine::LineBreak : ListLine::Text;
+}
 
 int TextListModel::rowCount(const QModelIndex &parent) const
 {
@@ -32,10 +92,10 @@ QVariant TextListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_shown)
         return {};
-    const QString &line = m_lines.at(index.row());
+    const QString &line = at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        if (m_lineBreaks[size_t(index.row())])
+        if (kindAt(index.row()) == ListLine::LineBreak)
             return QString();
         return visibleText(line);
     case Qt::EditRole:
@@ -47,8 +107,25 @@ QVariant TextListModel::data(const QModelIndex &index, int role) const
 
 void TextListModel::append(const QString &line, ListLine::Kind kind)
 {
-    m_lines.push_back(line);
-    m_lineBreaks.push_back(kind == ListLine::LineBreak);
+    if (kind == ListLine::LineBreak)
+        m_lineBreaks.push_back(m_count);
+    if (m_parts.empty() || m_lastShared)
+        addPart({line}, false);
+    else {
+        m_parts.back().push_back(line);
+        ++m_count;
+    }
+    if (UpdateBatch::active())
+        UpdateBatch::enlist(this);
+    else
+        flush();
+}
+
+void TextListModel::appendText(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    addPart(lines, true);
     if (UpdateBatch::active())
         UpdateBatch::enlist(this);
     else
@@ -57,41 +134,37 @@ void TextListModel::append(const QString &line, ListLine::Kind kind)
 
 void TextListModel::flush()
 {
-    if (m_shown == m_lines.size())
+    if (m_shown == m_count)
         return;
-    beginInsertRows({}, int(m_shown), int(m_lines.size() - 1));
-    m_shown = m_lines.size();
+    beginInsertRows({}, int(m_shown), int(m_count - 1));
+    m_shown = m_count;
     endInsertRows();
 }
 
 void TextListModel::clear()
 {
     beginResetModel();
-    m_lines.clear();
+    std::vector<QStringList> old = std::exchange(m_parts, {});
+    m_partStarts.clear();
     m_lineBreaks.clear();
+    m_count = 0;
     m_shown = 0;
     endResetModel();
+    freeAside(std::move(old));
 }
 
 void TextListModel::reset(QStringList lines)
 {
     beginResetModel();
-    QStringList old = std::exchange(m_lines, std::move(lines));
-    m_lineBreaks.assign(size_t(m_lines.size()), false);
-    m_shown = m_lines.size();
+    std::vector<QStringList> old = std::exchange(m_parts, {});
+    m_partStarts.clear();
+    m_lineBreaks.clear();
+    m_count = 0;
+    if (!lines.isEmpty())
+        addPart(std::move(lines), true);
+    m_shown = m_count;
     endResetModel();
-    // Freeing a million names takes tens of milliseconds: not on the window's thread.
-    // At the lowest priority, so the window's thread keeps its core meanwhile.
-    if (old.size() > 10000) {
-        try {
-            runAside([old = std::move(old)]() mutable {
-                setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
-                old = QStringList();
-            });
-        } catch (const Error &) {
-            // No thread to spare: freed here, which only takes longer.
-        }
-    }
+    freeAside(std::move(old));
 }
 
 UpdateBatch::UpdateBatch()

@@ -17,27 +17,43 @@ class TextListModel : public QAbstractListModel
     Q_OBJECT
 public:
     explicit TextListModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
+    ~TextListModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
     void append(const QString &line, ListLine::Kind kind = ListLine::Text);
+    // Text lines at the end, kept as one part shared with `lines`: no line is copied.
+    void appendText(const QStringList &lines);
     void clear();
     void reset(QStringList lines);
-    qsizetype count() const { return m_lines.size(); }
-    const QString &at(qsizetype i) const { return m_lines.at(i); }
-    ListLine::Kind kindAt(qsizetype i) const
-    {
-        return m_lineBreaks.at(size_t(i)) ? ListLine::LineBreak : ListLine::Text;
-    }
+    qsizetype count() const { return m_count; }
+    const QString &at(qsizetype i) const;
+    ListLine::Kind kindAt(qsizetype i) const;
+    // Every line's text. A list made by reset, or by one appendText into an empty
+    // list (a file list), is the model's own list, shared; otherwise its parts joined.
+    QStringList lines() const;
+    // Every line and its kind, the parts shared with the model.
+    LineList snapshot() const { return LineList{m_parts, m_lineBreaks}; }
 
     // Publishes lines appended since the last flush.
     void flush();
 
 private:
-    QStringList m_lines;
-    std::vector<bool> m_lineBreaks; // one per line: a bit, as lists may hold 100,000 names
+    // The lines in parts: a long block of names is one part shared with the file
+    // list, so appending it copies no name (`build/bench/listing_bench 1000000 3`: appending 1,000,000 names
+    // to a print list already holding 1,000,000 stalled the window 72 ms when they
+    // were copied into one list).
+    std::vector<QStringList> m_parts;
+    std::vector<qsizetype> m_partStarts; // row of each part's first line
+    bool m_lastShared = false; // the last part is a shared block: lines go into a new one
+    qsizetype m_count = 0;
+    // Rows of the line breaks only (one per folder block), not a flag per line: a
+    // million-name append then costs nothing per name here.
+    std::vector<qsizetype> m_lineBreaks;
     qsizetype m_shown = 0; // lines the views know of
+
+    void addPart(QStringList lines, bool shared);
 };
 
 // While a batch is open, appends wait for its end; batches nest.

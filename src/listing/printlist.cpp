@@ -2,13 +2,15 @@
 
 namespace listing {
 
+QList<tk::ListLine> folderBlockHead(const QString &path)
+{
+    return {tk::ListLine{QString(70, QLatin1Char('-'))}, tk::ListLine{path}, tk::ListLine::lineBreak()};
+}
+
 QList<tk::ListLine> folderBlock(const QString &path, const QStringList &names)
 {
-    QList<tk::ListLine> block;
+    QList<tk::ListLine> block = folderBlockHead(path);
     block.reserve(3 + names.size());
-    block.append(tk::ListLine{QString(70, QLatin1Char('-'))});
-    block.append(tk::ListLine{path});
-    block.append(tk::ListLine::lineBreak());
     for (const QString &name : names)
         block.append(tk::ListLine{name});
     return block;

@@ -13,5 +13,7 @@ namespace listing {
 // CR LF), then every name as given, unchanged. Nothing is checked: no names gives
 // a block of three lines, and a name holding CR LF stays one text line.
 QList<tk::ListLine> folderBlock(const QString &path, const QStringList &names);
+// The block's first three lines, before its names.
+QList<tk::ListLine> folderBlockHead(const QString &path);
 
 } // namespace listing

@@ -64,7 +64,8 @@ int PrintJobs::sending()
     return threadsSending.load();
 }
 
-void PrintJobs::start(PrintDocument doc, std::function<void()> ended, std::function<void(const QString &)> failed)
+void PrintJobs::start(std::function<PrintDocument()> make, std::function<void()> ended,
+                      std::function<void(const QString &)> failed)
 {
     Registry &r = registry();
     std::list<Registry::Sender>::iterator sender;
@@ -91,11 +92,11 @@ void PrintJobs::start(PrintDocument doc, std::function<void()> ended, std::funct
     };
     ++threadsSending;
     try {
-        tk::runAside([&r, sender, service = m_service, doc = std::move(doc), tell = std::move(tell)] {
+        tk::runAside([&r, sender, service = m_service, make = std::move(make), tell = std::move(tell)] {
             std::once_flag told;
             const auto once = [&](const QString &failure) { std::call_once(told, tell, failure); };
             try {
-                service->send(doc, once);
+                service->send(make(), once);
                 once(QString());
             } catch (const tk::Error &e) {
                 once(e.message());

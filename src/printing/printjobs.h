@@ -26,11 +26,14 @@ public:
     // From the print's start until its outcome has been taken in.
     bool busy() const { return m_busy; }
 
-    // Starts printing doc on a thread of its own; throws tk::Error, with nothing
-    // started, when no thread can be had. Once the outcome is certain, on the
-    // window's thread: `ended` runs unless this is gone by then, and a failure goes
-    // to `failed` whether or not this is still there.
-    void start(PrintDocument doc, std::function<void()> ended, std::function<void(const QString &)> failed);
+    // Makes the document with `make` and prints it, both on a thread of its own (a
+    // million-line document is not made on the window's thread); throws tk::Error,
+    // with nothing started, when no thread can be had. Once the outcome is certain,
+    // on the window's thread: `ended` runs unless this is gone by then, and a
+    // failure, `make`'s tk::Error included, goes to `failed` whether or not this is
+    // still there.
+    void start(std::function<PrintDocument()> make, std::function<void()> ended,
+               std::function<void(const QString &)> failed);
 
     // Prints whose sending thread has not ended. Any thread.
     static int sending();

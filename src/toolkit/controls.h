@@ -120,14 +120,20 @@ public:
     void AddItem(const QString &line);
     // Lines of either kind at the end, in their order.
     void AddLines(const QList<ListLine> &lines);
+    // Text lines at the end, as one part shared with `lines`: no line is copied.
+    void AddText(const QStringList &lines);
     void Clear();
     int ListCount() const;
-    virtual QString List(int index) const;
+    QString List(int index) const;
     ListLine Line(int index) const;
-    // Every line, read once: the count first, then each line by its index.
-    QStringList Items() const;
+    // Every line's text. A file list's is the model's own list, shared, so taking it
+    // copies nothing. Virtual, one call per read, so a test can make the read fail.
+    virtual QStringList Items() const;
+    // Every line with its kind, as one value any thread may read.
+    LineList Snapshot() const;
+    // Every line with its kind (one copy per line: Snapshot().lines()).
     QList<ListLine> Lines() const;
-    virtual ~ListBox() = default;
+    ~ListBox() override = default;
 
     void FontName(const QString &name);
     QString FontName() const;

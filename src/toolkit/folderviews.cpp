@@ -236,10 +236,7 @@ void DirListBox::keyPressEvent(QKeyEvent *e)
 
 FileListBox::FileListBox(QWidget *parent, FirstFolder first) : ListBox(parent)
 {
-    // A folder of a million files is laid out a slice at a time between the
-    // window's other events, not in one long stall.
-    setLayoutMode(QListView::Batched);
-    setBatchSize(20000);
+    // Laid out in slices as every ListBox: a folder of a million files does not stall.
     if (first == FirstFolder::Current) {
         m_folder = currentFolder();
         dispatch([&] { FileName(nameToText(m_folder)); });

@@ -54,6 +54,8 @@ void TestPrintList::folderBlock()
     QFETCH(QStringList, names);
     QFETCH(QList<ListLine>, expected);
     QCOMPARE(listing::folderBlock(path, names), expected);
+    // The head the window appends before the shared names is the block's start.
+    QCOMPARE(listing::folderBlockHead(path), expected.first(3));
 }
 
 QTEST_APPLESS_MAIN(TestPrintList)

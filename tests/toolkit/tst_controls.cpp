@@ -54,6 +54,9 @@ private slots:
     void listBoxBatchShowsOnceAtTheEnd();
     void listBoxCrLfLineIsAnEmptyRow();
     void listBoxIndexOutOfRange();
+    void listBoxMixedAppendsKeepOrder_data();
+    void listBoxMixedAppendsKeepOrder();
+    void listBoxSharesAppendedNames();
     void listBoxFontName_data();
     void listBoxFontName();
 
@@ -158,6 +161,70 @@ void TestControls::listBoxIndexOutOfRange()
     list.AddItem(QStringLiteral("x"));
     QVERIFY_THROWS_EXCEPTION(tk::Error, list.List(1));
     QVERIFY_THROWS_EXCEPTION(tk::Error, list.List(-1));
+}
+
+// Steps: "i:x" AddItem, "b" AddLines of a line break, "t:x,y" AddText, "c" Clear.
+void TestControls::listBoxMixedAppendsKeepOrder_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<int>>("breaks");
+
+    QTest::newRow("names into an empty list") << QStringList{"t:a,b"} << QStringList{"a", "b"} << QList<int>{};
+    QTest::newRow("two blocks") << QStringList{"i:-", "i:/a", "b", "t:x,y", "i:-", "i:/b", "b", "t:z"}
+                                << QStringList{"-", "/a", "\r\n", "x", "y", "-", "/b", "\r\n", "z"}
+                                << QList<int>{2, 7};
+    QTest::newRow("lines after shared names") << QStringList{"t:x", "i:after", "t:y,z", "i:end"}
+                                              << QStringList{"x", "after", "y", "z", "end"} << QList<int>{};
+    QTest::newRow("no names adds nothing") << QStringList{"i:a", "t:", "i:b"} << QStringList{"a", "b"} << QList<int>{};
+    QTest::newRow("cleared, then again") << QStringList{"t:x,y", "b", "c", "i:a", "t:b"} << QStringList{"a", "b"}
+                                         << QList<int>{};
+}
+
+void TestControls::listBoxMixedAppendsKeepOrder()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<int>, breaks);
+    tk::ListBox list(nullptr);
+    for (const QString &step : steps) {
+        const QString arg = step.mid(2);
+        if (step.startsWith(QLatin1String("i:")))
+            list.AddItem(arg);
+        else if (step == QLatin1String("b"))
+            list.AddLines({tk::ListLine::lineBreak()});
+        else if (step.startsWith(QLatin1String("t:")))
+            list.AddText(arg.isEmpty() ? QStringList() : arg.split(QLatin1Char(',')));
+        else
+            list.Clear();
+    }
+    QCOMPARE(list.Items(), texts);
+    QCOMPARE(list.model()->rowCount(), int(texts.size()));
+    QList<tk::ListLine> expected;
+    for (int i = 0; i < texts.size(); ++i) {
+        const bool isBreak = breaks.contains(i);
+        expected.append(tk::ListLine{texts[i], isBreak ? tk::ListLine::LineBreak : tk::ListLine::Text});
+        QCOMPARE(list.List(i), texts[i]);
+        QCOMPARE(list.Line(i).kind, expected.last().kind);
+        QCOMPARE(list.model()->index(i, 0).data().toString(), isBreak ? QString() : texts[i]);
+    }
+    QCOMPARE(list.Lines(), expected);
+    QCOMPARE(list.Snapshot().lines(), expected);
+}
+
+void TestControls::listBoxSharesAppendedNames()
+{
+    // A file list's names are handed over shared, not copied a name at a time.
+    tk::ListBox files(nullptr), print(nullptr);
+    files.AddText({QStringLiteral("a"), QStringLiteral("b")});
+    QCOMPARE(files.Items().constData(), files.Items().constData());
+    print.AddLines({tk::ListLine{QStringLiteral("head")}});
+    print.AddText(files.Items());
+    QCOMPARE(print.Snapshot().parts.back().constData(), files.Items().constData());
+    // Lines added after them go elsewhere: the file list's names stay as they are.
+    print.AddItem(QStringLiteral("c"));
+    QCOMPARE(files.Items(), QStringList({"a", "b"}));
+    QCOMPARE(print.Items(), QStringList({"head", "a", "b", "c"}));
 }
 
 void TestControls::treeStartsAtCurrentFolder()

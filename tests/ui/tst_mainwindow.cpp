@@ -31,18 +31,15 @@ struct Recorder : printing::PrintService
     void print(const printing::PrintDocument &doc) override { submitted->push_back(doc); }
 };
 
-// A file list whose reading breaks at one entry: entries held in memory cannot
-// fail to be read otherwise.
+// A file list whose reading breaks: entries held in memory cannot fail to be read
+// otherwise. The failure goes through the handler's own failure path.
 class BreakingFileList : public tk::FileListBox
 {
 public:
-    int breakAt = 0;
     using tk::FileListBox::FileListBox;
-    QString List(int index) const override
+    QStringList Items() const override
     {
-        if (index == breakAt)
-            throw tk::Error(QStringLiteral("Lettura interrotta."));
-        return tk::FileListBox::List(index);
+        throw tk::Error(QStringLiteral("Lettura interrotta."));
     }
 };
 
