@@ -11,6 +11,8 @@
 #include <chrono>
 #include <functional>
 
+class QIODevice;
+
 namespace printing {
 
 // The default printer as the print service describes it.
@@ -55,5 +57,15 @@ Destination defaultDestination(const SendControl &control = {});
 // The job is held by the service until its document is whole: a job whose
 // cancel never reaches a hung service stays held, and never prints.
 int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title, const SendControl &control = {});
+
+// Writes a document's bytes, as they are made, to the device it is given; throws
+// tk::Error when it cannot make them all.
+using DocumentWriter = std::function<void(QIODevice &out)>;
+
+// The same, with the document written to the service while write makes it, so it
+// is never held whole. A failure of write or of the service midway cancels the
+// job: nothing prints half.
+int submitPdf(const QString &queue, const DocumentWriter &write, const QString &title,
+              const SendControl &control = {});
 
 } // namespace printing
