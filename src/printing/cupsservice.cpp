@@ -275,7 +275,10 @@ namespace {
 class RequestDevice : public QIODevice
 {
 public:
-    explicit RequestDevice(Connection &c) : m_c(c) { m_chunk.reserve(Chunk); }
+    RequestDevice(Connection &c, const SendControl &control) : m_c(c), m_control(control)
+    {
+        m_chunk.reserve(Chunk);
+    }
     bool failed() const { return m_failed; }
     // Sends what is left; false when the service did not take it all.
     bool finish() { return send() && !m_failed; }
@@ -291,8 +294,11 @@ protected:
             m_chunk.append(data, take);
             data += take;
             left -= take;
-            if (m_chunk.size() == Chunk)
-                send();
+            if (m_chunk.size() == Chunk && send() && !m_partSent) {
+                m_partSent = true;
+                if (m_control.onStep)
+                    m_control.onStep(SendStep::DocumentPartSent);
+            }
         }
         return m_failed ? -1 : size;
     }
@@ -313,8 +319,10 @@ private:
     }
 
     Connection &m_c;
+    const SendControl &m_control;
     QByteArray m_chunk;
     bool m_failed = false;
+    bool m_partSent = false;
 };
 
 } // namespace
@@ -385,7 +393,7 @@ int submitPdf(const QString &queue, const DocumentWriter &write, const QString &
                    != HTTP_STATUS_CONTINUE))
         throw fail();
     {
-        RequestDevice out(c);
+        RequestDevice out(c, control);
         out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         // The document could not be made to its end: the service's refusal when
         // that is why, else the writer's own failure, with the job cancelled.

@@ -26,6 +26,7 @@ struct Destination
 // Where a job stands, for whoever watches it (tests stop the service at a given step).
 enum class SendStep {
     JobCreated, // the service has given the job its id; no document yet
+    DocumentPartSent, // the first part of the document has gone, the rest is being laid out
     DocumentAccepted, // the service has the whole document; the job is not yet let print
 };
 

@@ -458,7 +458,8 @@ void PdfLayout::render(const PrintDocument &doc, QIODevice &out) const
             // Continuation rows count as rows: they may go on to the next page.
             if (row == grid.perPage) {
                 typesetter.flush();
-                if (!writer.newPage())
+                // A target that stopped taking the document ends the layout too.
+                if (!writer.newPage() || checked.failed())
                     notBuilt();
                 row = 0;
             }
