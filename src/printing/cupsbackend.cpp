@@ -4,8 +4,6 @@
 #include "printing/pdflayout.h"
 #include "printing/printdocument.h"
 
-#include <malloc.h>
-
 namespace printing {
 
 void CupsBackend::send(const PrintDocument &doc, const Outcome &known)
@@ -20,9 +18,6 @@ void CupsBackend::send(const PrintDocument &doc, const Outcome &known)
     // A layout or a send that fails midway cancels the job (submitPdf).
     submitPdf(destination.name, [&](QIODevice &out) { layout.render(doc, out); }, QStringLiteral("Tabulino"),
               control);
-    // The layout's many small blocks, freed on this thread's arena, go back to the
-    // system rather than stay with the process: ... MB after a 1,000,000-line print.
-    malloc_trim(0);
 }
 
 } // namespace printing
