@@ -74,6 +74,9 @@ settle() {
         sleep 0.1
     done
     rm -f "$TABULINO_CAPTURE_DIR"/job-* "$TABULINO_CAPTURE_DIR"/options-*
+    # The last job's files written out, so the next run's spooling does not wait
+    # for their write-back.
+    sync -f "$TABULINO_CAPTURE_DIR"
 }
 ours=() theirs=() before=() after=()
 for ((i = 0; i < runs; i++)); do
@@ -94,6 +97,7 @@ rss_after=$(printf '%s\n' "${after[@]}" | median)
 echo "== whole print of $count lines on one queue, median of $runs"
 echo "ours, \"Sì\" to job accepted: $ours_ms ms"
 echo "paps | lp:                   $paps_ms ms"
+echo "  (each run, ours: ${ours[*]}; paps | lp: ${theirs[*]})"
 awk -v a="$ours_ms" -v b="$paps_ms" 'BEGIN { printf "ratio ours/(paps | lp):     %.2f (goal <= 0.25)\n", a / b }'
 awk -v b="$rss_before" -v a="$rss_after" 'BEGIN {
     printf "RSS before the print:        %.1f MB\nRSS after the print:         %.1f MB\n", b / 1024, a / 1024
