@@ -1,26 +1,36 @@
-// Print layout speed: the PDF that goes to the print service for the longest
-// print list (32767 lines after the title, the empty line and the rule), laid
-// out by our code.
+// Print speed: the PDF that goes to the print service for the longest print list
+// (32767 lines after the title, the empty line and the rule; or any count), laid
+// out by our code, and the whole print through the print service.
 //
-//   print_bench --write-lines FILE   writes the lines, one per text line
-//   print_bench --layout FILE        lays them out once (timed from outside)
-//   print_bench FILE [RUNS]          times our layout in this process (median)
-// bench/print_bench.sh runs all of it and times paps against --layout; see there.
+//   print_bench --write-lines FILE [COUNT]  writes the lines, one per text line
+//   print_bench --layout FILE               lays them out once (timed from outside)
+//   print_bench --print FILE [RUNS]         prints them on the default printer RUNS
+//       times, each timed from the hand-over to the service (the user's "Sì") to
+//       the job accepted; prints the median, and the RSS before the first print and
+//       after the last
+//   print_bench FILE [RUNS]                 times our layout in this process (median)
+// bench/print_bench.sh runs all of it and times paps (| lp) against it; see there.
 #include "benchutil.h"
+#include "printing/cupsbackend.h"
 #include "printing/pdflayout.h"
 #include "printing/printdocument.h"
+
+#include "core/failure.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
 
-QStringList benchLines()
+QStringList benchLines(qsizetype count)
 {
     const QStringList words{QStringLiteral("relazione"),  QStringLiteral("fattura"),  QStringLiteral("verbale"),
                             QStringLiteral("preventivo"), QStringLiteral("foto"),     QStringLiteral("IMG"),
@@ -35,7 +45,7 @@ QStringList benchLines()
 
     QStringList lines{QStringLiteral("Archivio documenti"), QString(), QString(42, QLatin1Char('#'))};
     int folder = 0;
-    while (lines.size() < 3 + 32767) {
+    while (lines.size() < 3 + count) {
         if (random() % 400 == 0 || folder == 0) {
             // A folder block: separator, path, and the CR LF line printed as two empty lines.
             ++folder;
@@ -52,7 +62,7 @@ QStringList benchLines()
                      .arg(int(random() % 100000), 5, 10, QLatin1Char('0'))
                      .arg(pick(extensions));
     }
-    lines.resize(3 + 32767);
+    lines.resize(3 + count);
     return lines;
 }
 
@@ -78,6 +88,52 @@ printing::PrintDocument document(const QStringList &lines)
     return doc;
 }
 
+// The resident set now, in KB: what the process holds, not its peak.
+long residentKiB()
+{
+    std::FILE *statm = std::fopen("/proc/self/statm", "r");
+    long size = 0, resident = -1;
+    if (statm) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2)
+            resident = -1;
+        std::fclose(statm);
+    }
+    return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int printRuns(const printing::PrintDocument &doc, int runs)
+{
+    printing::CupsBackend backend;
+    std::vector<double> times;
+    const long before = residentKiB();
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        double accepted = -1;
+        QString error;
+        // On a thread of its own, as the window sends it (printing::PrintJobs).
+        std::thread sender([&] {
+            try {
+                backend.send(doc, [&](const QString &failure) {
+                    if (failure.isEmpty())
+                        accepted = double(timer.nsecsElapsed()) / 1e6;
+                });
+            } catch (const tk::Error &e) {
+                error = e.message();
+            }
+        });
+        sender.join();
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "print failed: %s\n", qPrintable(error));
+            return 1;
+        }
+        times.push_back(accepted);
+    }
+    const long after = residentKiB();
+    std::printf("%.1f %ld %ld\n", bench::median(times), before, after);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -87,13 +143,16 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
 
-    if (args.size() == 3 && args[1] == QLatin1String("--write-lines")) {
+    if ((args.size() == 3 || args.size() == 4) && args[1] == QLatin1String("--write-lines")) {
         QFile out(args[2]);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 1;
-        out.write(benchLines().join(QLatin1Char('\n')).toUtf8() + '\n');
+        const qsizetype count = args.size() == 4 ? args[3].toLongLong() : 32767;
+        out.write(benchLines(count).join(QLatin1Char('\n')).toUtf8() + '\n');
         return 0;
     }
+    if ((args.size() == 3 || args.size() == 4) && args[1] == QLatin1String("--print"))
+        return printRuns(document(readLines(args[2])), args.size() == 4 ? qMax(1, args[3].toInt()) : 1);
     if (args.size() == 3 && args[1] == QLatin1String("--layout")) {
         const QByteArray pdf = printing::PdfLayout().render(document(readLines(args[2])));
         return pdf.isEmpty() ? 1 : 0;

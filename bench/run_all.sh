@@ -15,6 +15,9 @@ echo "== listing: 1,000,000 files against ls -1"
 echo
 echo "== printing: 32,767 lines against paps"
 bash "$root/bench/print_bench.sh" "$build"
+echo
+echo "== printing: 1,000,000 lines against paps | lp"
+bash "$root/bench/print_bench.sh" "$build" 3 1000000
 if [ -f "$root/bench/startup_bench.sh" ]; then
   echo
   echo "== start-up against a minimal Qt window"

@@ -5,7 +5,7 @@ set -euo pipefail
 what=${1:-run}
 
 run_pkgs=(g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-translations-l10n libcups2-dev libicu-dev libxcb1-dev libfontconfig-dev
+  qt6-base-dev qt6-translations-l10n libcups2-dev libicu-dev libxcb1-dev libfontconfig-dev zlib1g-dev
   fonts-liberation fonts-dejavu-core
   # Printing: control pictures for control characters left in a printed line.
   fonts-symbola)

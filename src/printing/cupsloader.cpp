@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QIODevice>
 #include <QLibrary>
 
 #include <mutex>
@@ -88,8 +89,13 @@ Destination defaultDestination(const SendControl &control)
 
 int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title, const SendControl &control)
 {
+    return submitPdf(queue, [&pdf](QIODevice &out) { out.write(pdf); }, title, control);
+}
+
+int submitPdf(const QString &queue, const DocumentWriter &write, const QString &title, const SendControl &control)
+{
     QString error;
-    const int job = module().submitPdf(&queue, &pdf, &title, &control, &error);
+    const int job = module().submitPdf(&queue, &write, &title, &control, &error);
     if (job <= 0)
         throw tk::Error(error);
     return job;

@@ -33,10 +33,11 @@ TABULINO_EXPORT bool tabulino_cups_default_destination(const printing::SendContr
     return reportingFailure(error, [&] { *out = printing::defaultDestination(*control); });
 }
 
-TABULINO_EXPORT int tabulino_cups_submit_pdf(const QString *queue, const QByteArray *pdf, const QString *title,
-                                             const printing::SendControl *control, QString *error)
+TABULINO_EXPORT int tabulino_cups_submit_pdf(const QString *queue, const printing::DocumentWriter *write,
+                                             const QString *title, const printing::SendControl *control,
+                                             QString *error)
 {
     int job = 0;
-    reportingFailure(error, [&] { job = printing::submitPdf(*queue, *pdf, *title, *control); });
+    reportingFailure(error, [&] { job = printing::submitPdf(*queue, *write, *title, *control); });
     return job;
 }

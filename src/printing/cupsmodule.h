@@ -9,7 +9,7 @@
 
 #include "printing/cupsservice.h"
 
-#define TABULINO_CUPS_MODULE_ABI 2
+#define TABULINO_CUPS_MODULE_ABI 3
 
 extern "C" {
 
@@ -18,6 +18,6 @@ using TabulinoCupsAbiFn = int();
 using TabulinoCupsDefaultDestinationFn
     = bool(const printing::SendControl *control, printing::Destination *out, QString *error);
 // The job's id, or 0 and *error set.
-using TabulinoCupsSubmitPdfFn = int(const QString *queue, const QByteArray *pdf, const QString *title,
+using TabulinoCupsSubmitPdfFn = int(const QString *queue, const printing::DocumentWriter *write, const QString *title,
                                     const printing::SendControl *control, QString *error);
 }

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 
+#include <QIODevice>
 #include <QSizeF>
 
 #include <cups/cups.h>
@@ -266,7 +267,72 @@ struct Options
 
 } // namespace
 
+namespace {
+
+// Hands the document's bytes to the service in 64 KiB requests as they are made.
+// The first refusal, timeout or call to give up fails every later write, and
+// failed() says so: the writer of the document stops at its next check.
+class RequestDevice : public QIODevice
+{
+public:
+    RequestDevice(Connection &c, const SendControl &control) : m_c(c), m_control(control)
+    {
+        m_chunk.reserve(Chunk);
+    }
+    bool failed() const { return m_failed; }
+    // Sends what is left; false when the service did not take it all.
+    bool finish() { return send() && !m_failed; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        for (qint64 left = size; left > 0;) {
+            if (m_failed)
+                return -1;
+            const qint64 take = std::min<qint64>(left, Chunk - m_chunk.size());
+            m_chunk.append(data, take);
+            data += take;
+            left -= take;
+            if (m_chunk.size() == Chunk && send() && !m_partSent) {
+                m_partSent = true;
+                if (m_control.onStep)
+                    m_control.onStep(SendStep::DocumentPartSent);
+            }
+        }
+        return m_failed ? -1 : size;
+    }
+
+private:
+    static constexpr qsizetype Chunk = 64 * 1024;
+
+    bool send()
+    {
+        if (m_failed || m_chunk.isEmpty())
+            return !m_failed;
+        if (m_c.abandoned()
+            || cupsWriteRequestData(m_c.http(), m_chunk.constData(), size_t(m_chunk.size())) != HTTP_STATUS_CONTINUE
+            || m_c.gaveUp() || m_c.abandoned())
+            m_failed = true;
+        m_chunk.resize(0);
+        return !m_failed;
+    }
+
+    Connection &m_c;
+    const SendControl &m_control;
+    QByteArray m_chunk;
+    bool m_failed = false;
+    bool m_partSent = false;
+};
+
+} // namespace
+
 int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title, const SendControl &control)
+{
+    return submitPdf(queue, [&pdf](QIODevice &out) { out.write(pdf); }, title, control);
+}
+
+int submitPdf(const QString &queue, const DocumentWriter &write, const QString &title, const SendControl &control)
 {
     const QByteArray name = queue.toUtf8();
     const QByteArray jobTitle = title.toUtf8();
@@ -326,11 +392,27 @@ int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title,
                || cupsStartDocument(c.http(), name.constData(), job, jobTitle.constData(), CUPS_FORMAT_PDF, 1)
                    != HTTP_STATUS_CONTINUE))
         throw fail();
-    constexpr qsizetype Chunk = 64 * 1024;
-    for (qsizetype at = 0; at < pdf.size(); at += Chunk) {
-        const qsizetype length = qMin(Chunk, pdf.size() - at);
-        if (failed(c.abandoned()
-                   || cupsWriteRequestData(c.http(), pdf.constData() + at, size_t(length)) != HTTP_STATUS_CONTINUE))
+    {
+        RequestDevice out(c, control);
+        out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        // The document could not be made to its end: the service's refusal when
+        // that is why, else the writer's own failure, with the job cancelled.
+        try {
+            write(out);
+        } catch (const tk::Error &e) {
+            if (out.failed())
+                throw fail();
+            if (control.known)
+                control.known(e.message());
+            cancelJob(name, job, control);
+            throw;
+        } catch (...) {
+            if (out.failed())
+                throw fail();
+            cancelJob(name, job, control);
+            throw;
+        }
+        if (failed(!out.finish()))
             throw fail();
     }
     if (failed(c.abandoned() || cupsFinishDocument(c.http(), name.constData()) > IPP_STATUS_OK_CONFLICTING))

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <functional>
 
+class QIODevice;
+
 namespace printing {
 
 // The default printer as the print service describes it.
@@ -24,6 +26,7 @@ struct Destination
 // Where a job stands, for whoever watches it (tests stop the service at a given step).
 enum class SendStep {
     JobCreated, // the service has given the job its id; no document yet
+    DocumentPartSent, // the first part of the document has gone, the rest is being laid out
     DocumentAccepted, // the service has the whole document; the job is not yet let print
 };
 
@@ -55,5 +58,15 @@ Destination defaultDestination(const SendControl &control = {});
 // The job is held by the service until its document is whole: a job whose
 // cancel never reaches a hung service stays held, and never prints.
 int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title, const SendControl &control = {});
+
+// Writes a document's bytes, as they are made, to the device it is given; throws
+// tk::Error when it cannot make them all.
+using DocumentWriter = std::function<void(QIODevice &out)>;
+
+// The same, with the document written to the service while write makes it, so it
+// is never held whole. A failure of write or of the service midway cancels the
+// job: nothing prints half.
+int submitPdf(const QString &queue, const DocumentWriter &write, const QString &title,
+              const SendControl &control = {});
 
 } // namespace printing

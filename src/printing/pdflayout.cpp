@@ -16,10 +16,31 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
+
+namespace {
+// Set while this thread writes a PDF: its streams are deflated at level 1.
+thread_local bool fastDeflate = false;
+} // namespace
+
+// QPdfWriter deflates every page's content at zlib's default level 6: half the
+// time of a layout (perf record: 50 % in libz for 32767 lines). Level 1 lays the
+// same out in 154 ms instead of 233 ms, the PDF 1.9 MB instead of 1.1 MB
+// (`build/bench/print_bench LINES 5`, lines from --write-lines). QPdfWriter has no
+// setting for it, so the program's own deflateInit_, which Qt reaches through the
+// dynamic linker, picks the level while a PDF is written here and keeps every
+// other caller's.
+extern "C" int deflateInit_(z_streamp strm, int level, const char *version, int streamSize)
+{
+    if (fastDeflate && level == Z_DEFAULT_COMPRESSION)
+        level = Z_BEST_SPEED;
+    return deflateInit2_(strm, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY, version, streamSize);
+}
 
 namespace printing {
 
@@ -409,6 +430,11 @@ void PdfLayout::render(const PrintDocument &doc, QIODevice &out) const
     checkFontSize(doc.fontSize);
     if (!out.isOpen() && !out.open(QIODevice::WriteOnly))
         notBuilt();
+    struct FastDeflate
+    {
+        FastDeflate() { fastDeflate = true; }
+        ~FastDeflate() { fastDeflate = false; }
+    } fast;
     CheckedDevice checked(out);
     checked.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     QPdfWriter writer(&checked);
@@ -432,7 +458,8 @@ void PdfLayout::render(const PrintDocument &doc, QIODevice &out) const
             // Continuation rows count as rows: they may go on to the next page.
             if (row == grid.perPage) {
                 typesetter.flush();
-                if (!writer.newPage())
+                // A target that stopped taking the document ends the layout too.
+                if (!writer.newPage() || checked.failed())
                     notBuilt();
                 row = 0;
             }

@@ -352,17 +352,26 @@ void TestCupsBackend::serviceStopsAnswering_data()
     QTest::addColumn<bool>("told"); // the outcome is told while the service is still stopped
     QTest::addColumn<QString>("message"); // the failure; none: the print succeeds
     QTest::addColumn<QString>("fate"); // of the job once the service goes on
+    QTest::addColumn<int>("names"); // lines under the rule: enough to be sent in parts while laid out
 
     const QString noAnswer = QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde.");
     const QString cancelled = QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde; "
                                              "il lavoro è stato annullato.");
-    QTest::newRow("fermo prima della stampa") << -1 << false << false << noAnswer << "nessuno";
+    QTest::newRow("fermo prima della stampa") << -1 << false << false << noAnswer << "nessuno" << 0;
     QTest::newRow("fermo a lavoro creato")
-        << int(printing::SendStep::JobCreated) << false << true << cancelled << "annullato";
+        << int(printing::SendStep::JobCreated) << false << true << cancelled << "annullato" << 0;
     QTest::newRow("fermo a documento accettato")
-        << int(printing::SendStep::DocumentAccepted) << false << true << QString() << "stampato";
+        << int(printing::SendStep::DocumentAccepted) << false << true << QString() << "stampato" << 0;
     QTest::newRow("fermo a lavoro creato, programma che si chiude")
-        << int(printing::SendStep::JobCreated) << true << false << QStringLiteral("Stampa interrotta") << "trattenuto";
+        << int(printing::SendStep::JobCreated) << true << false << QStringLiteral("Stampa interrotta") << "trattenuto"
+        << 0;
+    // The document goes to the service while it is laid out: a stop halfway through
+    // cancels the job, and nothing of it prints.
+    QTest::newRow("fermo a metà documento")
+        << int(printing::SendStep::DocumentPartSent) << false << true << cancelled << "annullato" << 30000;
+    QTest::newRow("fermo a metà documento, programma che si chiude")
+        << int(printing::SendStep::DocumentPartSent) << true << false << QStringLiteral("Stampa interrotta")
+        << "trattenuto" << 30000;
 }
 
 void TestCupsBackend::serviceStopsAnswering()
@@ -372,6 +381,10 @@ void TestCupsBackend::serviceStopsAnswering()
     QFETCH(bool, told);
     QFETCH(QString, message);
     QFETCH(QString, fate);
+    QFETCH(int, names);
+    QStringList lines{QStringLiteral("Servizio fermo"), QString(), Rule};
+    for (int i = 0; i < names; ++i)
+        lines.append(QStringLiteral("documento_%1.pdf").arg(i));
 
     // Short, so the test does not wait the program's 30 s; the program's own where
     // the test gives up from outside, so only that can end the wait early.
@@ -397,7 +410,7 @@ void TestCupsBackend::serviceStopsAnswering()
     // sender joined however the test ends.
     std::thread sender([&] {
         try {
-            backend.send(document({QStringLiteral("Servizio fermo"), QString(), Rule}), [&](const QString &failure) {
+            backend.send(document(lines), [&](const QString &failure) {
                 outcome = failure;
                 outcomeKnown = true;
             });
