@@ -149,11 +149,8 @@ void TestPictures::iconEntry()
     QVERIFY2(clear > 0 && clear < size * size / 2 + size * size / 4, qPrintable(QString::number(clear)));
     QVERIFY(transparent(image, 0, 0));
     QVERIFY(transparent(image, size - 1, 0) || transparent(image, 0, size - 1));
-    // Masked pixels are black in the colour bitmap, as Windows expects.
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            if (transparent(image, x, y))
-                QCOMPARE(colour(image, x, y), QRgb(0));
+    // Black under the mask, as Windows draws icons, cannot be seen here: Qt's reader
+    // premultiplies masked pixels to black. The generator writes it (the check below).
 }
 
 void TestPictures::iconPrinterAndLettering_data()

@@ -111,8 +111,7 @@ private slots:
 private:
     // Submits doc and checks that it is captured exactly as laid out.
     // pages and rowsPerPage are worked out by hand, so a wrong page layout fails.
-    void printAndReadBack(const printing::PrintDocument &doc, const QStringList &expected, int pages,
-                          int rowsPerPage);
+    void printAndReadBack(const printing::PrintDocument &doc, const QStringList &expected, int pages, int rowsPerPage);
 };
 
 void TestCupsBackend::initTestCase()
