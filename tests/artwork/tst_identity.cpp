@@ -12,6 +12,14 @@
 // Patterns are plain string literals: moc misreads raw ones.
 namespace {
 
+// What the program must show, written out here so a wrong constant fails.
+const QString AppName = QStringLiteral("Tabulino");
+const QString Version = QStringLiteral("1.00");
+const QString Organisation = QStringLiteral("nessuna");
+const QString WebAddress = QStringLiteral("https://tabulino.example.org/");
+const QString Authors = QStringLiteral("gli autori di Tabulino");
+const QString CreditLine = QStringLiteral("\u00a9 2026 gli autori di Tabulino");
+
 const QString kPackaging = QStringLiteral(TABULINO_PACKAGING_DIR);
 
 QString readText(const QString &name)
@@ -47,6 +55,8 @@ class TestIdentity : public QObject
     Q_OBJECT
 
 private slots:
+    void programConstants_data();
+    void programConstants();
     void versionResourceStrings_data();
     void versionResourceStrings();
     void versionResourceHeader_data();
@@ -57,17 +67,36 @@ private slots:
     void metainfoNamesTheSameProgram();
 };
 
+void TestIdentity::programConstants_data()
+{
+    QTest::addColumn<QString>("constant");
+    QTest::addColumn<QString>("expected");
+    // The about window, the credits box, --version and the logo's tooltip show these.
+    QTest::newRow("app name") << QString::fromUtf8(identity::appName) << AppName;
+    QTest::newRow("version") << QString::fromUtf8(identity::version) << Version;
+    QTest::newRow("organisation") << QString::fromUtf8(identity::organisation) << Organisation;
+    QTest::newRow("web address") << QString::fromUtf8(identity::webAddress) << WebAddress;
+    QTest::newRow("credit line") << QString::fromUtf8(identity::creditLine) << CreditLine;
+}
+
+void TestIdentity::programConstants()
+{
+    QFETCH(QString, constant);
+    QFETCH(QString, expected);
+    QCOMPARE(constant, expected);
+}
+
 void TestIdentity::versionResourceStrings_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
-    QTest::newRow("CompanyName") << "CompanyName" << QString::fromUtf8(identity::organisation);
+    QTest::newRow("CompanyName") << "CompanyName" << Organisation;
     QTest::newRow("FileDescription") << "FileDescription"
                                      << "Tabulino";
-    QTest::newRow("FileVersion") << "FileVersion" << QString::fromUtf8(identity::version);
+    QTest::newRow("FileVersion") << "FileVersion" << Version;
     QTest::newRow("InternalName") << "InternalName"
                                   << "Tabulino";
-    QTest::newRow("LegalCopyright") << "LegalCopyright" << QString::fromUtf8(identity::creditLine);
+    QTest::newRow("LegalCopyright") << "LegalCopyright" << CreditLine;
     QTest::newRow("OriginalFilename") << "OriginalFilename"
                                       << "Tabulino.exe";
     QTest::newRow("ProductName, with its trailing blank") << "ProductName"
@@ -128,7 +157,7 @@ void TestIdentity::desktopEntry_data()
     QTest::addColumn<QString>("value");
     QTest::newRow("Type") << "Type"
                           << "Application";
-    QTest::newRow("Name") << "Name" << QString::fromUtf8(identity::appName);
+    QTest::newRow("Name") << "Name" << AppName;
     // A file manager's "Apri con" passes the folder.
     QTest::newRow("Exec") << "Exec"
                           << "tabulino %f";
@@ -172,11 +201,11 @@ void TestIdentity::metainfoNamesTheSameProgram()
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QCOMPARE(values.value(QStringLiteral("id")), QStringLiteral("org.example.Tabulino"));
-    QCOMPARE(values.value(QStringLiteral("name")), QString::fromUtf8(identity::appName));
+    QCOMPARE(values.value(QStringLiteral("name")), AppName);
     QCOMPARE(values.value(QStringLiteral("launchable")), QStringLiteral("org.example.Tabulino.desktop"));
     QCOMPARE(values.value(QStringLiteral("binary")), QStringLiteral("tabulino"));
-    QCOMPARE(values.value(QStringLiteral("url")), QString::fromUtf8(identity::webAddress));
-    QVERIFY(QString::fromUtf8(identity::creditLine).endsWith(values.value(QStringLiteral("developer_name"))));
+    QCOMPARE(values.value(QStringLiteral("url")), WebAddress);
+    QCOMPARE(values.value(QStringLiteral("developer_name")), Authors);
     QCOMPARE(releaseVersion, QStringLiteral("1.0.0"));
 }
 

@@ -5,7 +5,6 @@
 #include "pdfreader.h"
 #include "printing/cupsbackend.h"
 #include "printing/cupsservice.h"
-#include "printing/pdflayout.h"
 #include "printserver.h"
 
 #include "core/failure.h"
@@ -92,12 +91,6 @@ std::optional<Job> job(int id)
     return std::nullopt;
 }
 
-int linesPerPage(const QString &font, float size)
-{
-    const printing::Destination destination = printing::defaultDestination();
-    return printing::PdfLayout(destination.pageSize, destination.unprintable).linesPerPage(font, size);
-}
-
 } // namespace
 
 class TestCupsBackend : public QObject
@@ -117,7 +110,8 @@ private slots:
 
 private:
     // Submits doc and checks that it is captured exactly as laid out.
-    void printAndReadBack(const printing::PrintDocument &doc, const QStringList &expected);
+    // pages and rowsPerPage are worked out by hand, so a wrong page layout fails.
+    void printAndReadBack(const printing::PrintDocument &doc, const QStringList &expected, int pages, int rowsPerPage);
 };
 
 void TestCupsBackend::initTestCase()
@@ -127,7 +121,8 @@ void TestCupsBackend::initTestCase()
     QCOMPARE(printing::defaultDestination().name, queue());
 }
 
-void TestCupsBackend::printAndReadBack(const printing::PrintDocument &doc, const QStringList &expected)
+void TestCupsBackend::printAndReadBack(const printing::PrintDocument &doc, const QStringList &expected, int pages,
+                                       int rowsPerPage)
 {
     const int lastBefore = highestJobId();
     CupsBackend backend;
@@ -145,9 +140,8 @@ void TestCupsBackend::printAndReadBack(const printing::PrintDocument &doc, const
     QVERIFY2(!pdf.isEmpty(), "the job never reached the printer");
     // The raw queue names no default media, so the page is the program's own A4.
     QCOMPARE(pdfreader::pageSize(pdf), QSizeF(595, 842));
-    const int perPage = linesPerPage(doc.fontName, doc.fontSize);
-    QCOMPARE(pdfreader::pageCount(pdf), qMax(1, int((expected.size() + perPage - 1) / perPage)));
-    QCOMPARE(pdfreader::pages(pdf), pdfreader::expectedPages(expected, perPage));
+    QCOMPARE(pdfreader::pageCount(pdf), pages);
+    QCOMPARE(pdfreader::pages(pdf), pdfreader::expectedPages(expected, rowsPerPage));
 }
 
 void TestCupsBackend::printsDocument_data()
@@ -192,7 +186,8 @@ void TestCupsBackend::printsDocument()
     QFETCH(QStringList, lines);
     QFETCH(QStringList, expected);
 
-    printAndReadBack(document(lines, font, size), expected);
+    // A handful of short lines: one page, whatever the rows a page holds.
+    printAndReadBack(document(lines, font, size), expected, 1, int(expected.size()));
 }
 
 void TestCupsBackend::printsLongestList()
@@ -206,7 +201,11 @@ void TestCupsBackend::printsLongestList()
                          .arg(i, 5, 10, QLatin1Char('0'))
                          .arg(i * 7919 % 100000)
                          .arg(extensions[i % extensions.size()]));
-    printAndReadBack(document(lines), lines);
+    // Arial 8 prints in Liberation Sans, whose line spacing is 1.149 em (ascent 0.905,
+    // descent 0.212, gap 0.033): 9.19 pt a row. A4 less 15 mm margins leaves 267 mm,
+    // 756.9 pt, high: 82 rows a page (82.3; the last row needs no gap). 32,770 lines
+    // are 399 full pages and 52 rows on a 400th. Read back from the printed PDF too.
+    printAndReadBack(document(lines), lines, 400, 82);
 }
 
 void TestCupsBackend::faults_data()

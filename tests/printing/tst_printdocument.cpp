@@ -56,6 +56,15 @@ void TestPrintDocument::lines_data()
         << "a\r\nb" << QList<ListLine>{} << QStringList{"a\r\nb", "", Rule};
     QTest::newRow("empty lines and blanks kept")
         << "T" << QList<ListLine>{text(""), text("  ")} << QStringList{"T", "", Rule, "", "  "};
+    // More lines than a 16-bit count holds: every one, in order.
+    QList<ListLine> many;
+    QStringList manyLines{"Tutto", "", Rule};
+    for (int i = 0; i < 32768; ++i) {
+        const QString name = QStringLiteral("f%1").arg(i);
+        many << text(name);
+        manyLines << name;
+    }
+    QTest::newRow("a list longer than a 16-bit count, whole") << "Tutto" << many << manyLines;
 }
 
 void TestPrintDocument::lines()

@@ -2,7 +2,6 @@
 
 #include "ui/app.h"
 #include "ui/mainwindow.h"
-#include "ui/identity.h"
 
 #include "printing/printdocument.h"
 #include "printing/printservice.h"
@@ -114,7 +113,6 @@ private slots:
     void fontChoice();
     void sizeLeavesHeight_data();
     void sizeLeavesHeight();
-    void typedFontNameOnlyReachesPrinter();
     void typedEntryThenLeavingIsNoChoice_data();
     void typedEntryThenLeavingIsNoChoice();
     void realChoiceReachesHandler_data();
@@ -135,12 +133,8 @@ private slots:
     void oddNamesAppendedExactly();
     void moreNamesThanASixteenBitCount();
 
-    void printAnsweredNo();
-    void printDocument();
-    void printSizeNotANumber();
-    void printEmptyTitleAndList();
-    void printLongestList();
-    void printNameHoldingCrLf();
+    void print_data();
+    void print();
 };
 
 void TestMainWindow::layout_data()
@@ -180,7 +174,7 @@ void TestMainWindow::layout_data()
     row("appendButton", "MainWindow", QRect(16, 376, 169, 17), "Aggiungi alla lista >>>", ms, 8.25, false, "", true);
     row("folderTree", "MainWindow", QRect(16, 72, 169, 201), "", ms, 8.25, false, "", true);
     row("aboutLabel", "MainWindow", QRect(192, 0, 17, 17), "?", ms, 12, true, "", true);
-    row("logo", "MainWindow", QRect(16, 8, 150, 70), "", ms, 8.25, false, identity::creditLine, true);
+    row("logo", "MainWindow", QRect(16, 8, 150, 70), "", ms, 8.25, false, "\u00a9 2026 gli autori di Tabulino", true);
     row("decorationLabel", "MainWindow", QRect(600, -1, 17, 41), "=", "Arial", 12, true, "", false);
     row("titleLabel", "MainWindow", QRect(152, 352, 41, 25), "Titolo :", ms, 8.25, false, "", false);
     row("minimiseLabel", "MainWindow", QRect(584, -8, 17, 41), "-", "Arial", 24, false, "Riduci a icona", true);
@@ -250,9 +244,9 @@ void TestMainWindow::colours()
 
 void TestMainWindow::programIdentity()
 {
-    QCOMPARE(QApplication::applicationName(), QString::fromUtf8(identity::appName));
-    QCOMPARE(QApplication::applicationVersion(), QString::fromUtf8(identity::version));
-    QCOMPARE(QApplication::organizationName(), QString::fromUtf8(identity::organisation));
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Tabulino"));
+    QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.00"));
+    QCOMPARE(QApplication::organizationName(), QStringLiteral("nessuna"));
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
 }
 
@@ -388,17 +382,6 @@ void TestMainWindow::sizeLeavesHeight()
     QCOMPARE(boxes.shown.size(), fails ? 1 : 0);
 }
 
-void TestMainWindow::typedFontNameOnlyReachesPrinter()
-{
-    form->printButton->Enabled(true);
-    QTest::keyClicks(form->fontBox->lineEdit(), QStringLiteral("Font Inventato"));
-    QCOMPARE(form->printList->FontName(), QStringLiteral("Arial"));
-    QCOMPARE(form->printList->Height(), 1740.0f);
-    clickPrint();
-    QCOMPARE(submitted.size(), 1);
-    QCOMPARE(submitted[0].fontName, QStringLiteral("Font Inventato"));
-}
-
 void TestMainWindow::titleErasedOnEachEntry()
 {
     form->show();
@@ -419,90 +402,6 @@ void TestMainWindow::titleErasedOnEachEntry()
     QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
     QApplication::sendEvent(form->titleBox, &in);
     QCOMPARE(form->titleBox->Text(), QStringLiteral("resta"));
-}
-
-void TestMainWindow::printAnsweredNo()
-{
-    boxes.answer = tk::MessageAnswer::No;
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
-    clickPrint();
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Avvio la stampa su stampante predefinita"));
-    QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
-    QCOMPARE(boxes.shown[0].buttons, tk::MessageButtons::YesNo);
-    QCOMPARE(boxes.shown[0].icon, tk::MessageIcon::None);
-    QVERIFY(submitted.isEmpty());
-}
-
-void TestMainWindow::printDocument()
-{
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
-    form->fontBox->setCurrentIndex(2);
-    form->applyChosenFont();
-    form->fontSizeBox->Text(QStringLiteral("12"));
-    const QStringList before{form->printList->List(0), form->printList->List(1)};
-    clickPrint();
-    QCOMPARE(submitted.size(), 1);
-    const printing::PrintDocument &doc = submitted[0];
-    QCOMPARE(doc.fontName, QStringLiteral("Arial"));
-    QCOMPARE(doc.fontSize, 12.0f);
-    const QStringList expected{"Dai un titolo alla lista",
-                               "",
-                               QString(42, QLatin1Char('#')),
-                               QString(70, QLatin1Char('-')),
-                               tk::nameToText(folder->path),
-                               "",
-                               "",
-                               "a.txt",
-                               "b.txt"};
-    QCOMPARE(doc.lines, expected);
-    // Nothing changed in the window.
-    QCOMPARE(form->printList->ListCount(), 5);
-    QCOMPARE(form->printList->List(0), before[0]);
-    QVERIFY(form->printButton->Enabled());
-    QCOMPARE(form->fontSizeBox->Text(), QStringLiteral("12"));
-}
-
-void TestMainWindow::printSizeNotANumber()
-{
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
-    form->fontSizeBox->Text(QStringLiteral("x"));
-    clickPrint();
-    QCOMPARE(boxes.shown.size(), 2); // the question, then the failure
-    QVERIFY(boxes.shown[1].prompt.contains(QStringLiteral("non è un numero")));
-    QCOMPARE(boxes.shown[1].title, QStringLiteral("Tabulino"));
-    QVERIFY(submitted.isEmpty());
-    // The next job starts afresh.
-    form->fontSizeBox->Text(QStringLiteral("8"));
-    clickPrint();
-    QCOMPARE(submitted.size(), 1);
-    QCOMPARE(submitted[0].lines.first(), QStringLiteral("Dai un titolo alla lista"));
-}
-
-void TestMainWindow::printEmptyTitleAndList()
-{
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
-    QTest::mouseClick(form->clearListButton, Qt::LeftButton);
-    QVERIFY(form->printButton->Enabled());
-    form->titleBox->Text(QString());
-    clickPrint();
-    QCOMPARE(submitted.size(), 1);
-    QCOMPARE(submitted[0].lines, (QStringList{"", "", QString(42, QLatin1Char('#'))}));
-}
-
-void TestMainWindow::printLongestList()
-{
-    // As many lines as a 16-bit count allows: the handler hands every one over, in order.
-    QStringList lines;
-    for (int i = 0; i < 32767; ++i)
-        lines << QStringLiteral("riga-%1").arg(i, 5, 10, QLatin1Char('0'));
-    for (const QString &l : lines)
-        form->printList->AddItem(l);
-    form->printButton->Enabled(true);
-    clickPrint();
-    QCOMPARE(boxes.shown.size(), 1); // the question only: no failure
-    QCOMPARE(submitted.size(), 1);
-    QCOMPARE(submitted[0].lines, QStringList({"Dai un titolo alla lista", "", QString(42, QLatin1Char('#'))}) + lines);
 }
 
 void TestMainWindow::typedEntryThenLeavingIsNoChoice_data()
@@ -795,21 +694,132 @@ void TestMainWindow::moreNamesThanASixteenBitCount()
     QCOMPARE(form->printList->model()->rowCount(), 32771);
 }
 
-void TestMainWindow::printNameHoldingCrLf()
+void TestMainWindow::print_data()
 {
+    // What the window adds to the document's rule: the boxes read at the click, the
+    // question, the failure box and the print list handed over (its lines and kinds).
+    // Before the print: a appends the current folder's block, c clears the list,
+    // o appends a folder of names holding CR LF, L puts the longest list of a 16-bit
+    // count in, e enables "Stampa".
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<int>("fontChoice"); // an entry chosen in the font box; -1: none
+    QTest::addColumn<QString>("typedFont"); // typed into the font box; null: nothing
+    QTest::addColumn<QString>("size"); // null: the box as it starts ("8")
+    QTest::addColumn<QString>("title"); // null: the box as it starts
+    QTest::addColumn<bool>("yes"); // the answer to the question
+    QTest::addColumn<QString>("failure"); // part of the failure shown; then a print with size 8
+    QTest::addColumn<QString>("listFont"); // the print list's font afterwards
+    QTest::addColumn<QString>("fontName"); // of the document handed over
+    QTest::addColumn<float>("fontSize");
+    QTest::addColumn<QStringList>("lines"); // "%folder": the folder's path; empty: nothing printed
+
+    const QString untitled = QStringLiteral("Dai un titolo alla lista");
+    const QString rule(42, QLatin1Char('#'));
+    const QStringList ab{untitled, "", rule, Separator, "%folder", "", "", "a.txt", "b.txt"};
+    QTest::newRow("answered No: nothing is printed")
+        << "a" << -1 << QString() << QString() << QString() << false << "" << "Arial" << "" << 0.0f << QStringList();
+    QTest::newRow("a chosen font and size 12, the title untouched")
+        << "a" << 0 << QString() << "12" << QString() << true << "" << "Times New Roman" << "Times New Roman" << 12.0f
+        << ab;
+    QTest::newRow("a typed font name reaches only the printer")
+        << "e" << -1 << "Font Inventato" << QString() << QString() << true << ""
+        << "Arial" << "Font Inventato" << 8.0f << QStringList{untitled, "", rule};
+    QTest::newRow("size not a number: the failure, then the next print starts afresh")
+        << "a" << -1 << QString() << "x" << QString() << true << "non è un numero" << "Arial" << "" << 8.0f << ab;
+    QTest::newRow("empty title, emptied list")
+        << "ac" << -1 << QString() << QString() << "" << true << "" << "Arial" << "" << 8.0f
+        << QStringList{"", "", rule};
+    // Names are handed over with their kind: a file named CR LF is a name, not a break.
+    QTest::newRow("names holding CR LF, one line each")
+        << "o" << -1 << QString() << QString() << "T" << true << "" << "Arial" << "" << 8.0f
+        << QStringList{"T", "", rule, Separator, "%folder", "", "", "\r\n", "cr\r\nlf.txt"};
+    // Every line of the longest list of a 16-bit count, in order: none lost to a count.
+    QStringList longest{untitled, "", rule};
+    for (int i = 0; i < 32767; ++i)
+        longest << QStringLiteral("riga-%1").arg(i, 5, 10, QLatin1Char('0'));
+    QTest::newRow("the longest list, whole")
+        << "L" << -1 << QString() << QString() << QString() << true << "" << "Arial" << "" << 8.0f << longest;
+}
+
+void TestMainWindow::print()
+{
+    QFETCH(QString, setUp);
+    QFETCH(int, fontChoice);
+    QFETCH(QString, typedFont);
+    QFETCH(QString, size);
+    QFETCH(QString, title);
+    QFETCH(bool, yes);
+    QFETCH(QString, failure);
+    QFETCH(QString, listFont);
+    QFETCH(QString, fontName);
+    QFETCH(float, fontSize);
+    QFETCH(QStringList, lines);
+
     fixture::Folder odd;
-    odd.files({"cr\r\nlf.txt"});
-    form->folderTree->open(odd.path);
-    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QByteArray listed = folder->path;
+    for (QChar step : setUp) {
+        if (step == u'a') {
+            QTest::mouseClick(form->appendButton, Qt::LeftButton);
+        } else if (step == u'c') {
+            QTest::mouseClick(form->clearListButton, Qt::LeftButton);
+        } else if (step == u'o') {
+            odd.files({"cr\r\nlf.txt", "\r\n"});
+            form->folderTree->open(odd.path);
+            QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+            QTest::mouseClick(form->appendButton, Qt::LeftButton);
+            listed = odd.path;
+        } else if (step == u'L') {
+            for (const QString &l : lines.mid(3))
+                form->printList->AddItem(l);
+            form->printButton->Enabled(true);
+        } else if (step == u'e') {
+            form->printButton->Enabled(true);
+        }
+    }
     fixture::waitIdle();
-    form->titleBox->Text(QStringLiteral("T"));
+    if (fontChoice >= 0) {
+        form->fontBox->setCurrentIndex(fontChoice);
+        form->applyChosenFont();
+    }
+    if (!typedFont.isNull())
+        QTest::keyClicks(form->fontBox->lineEdit(), typedFont);
+    if (!size.isNull())
+        form->fontSizeBox->Text(size);
+    if (!title.isNull())
+        form->titleBox->Text(title);
+    for (QString &line : lines)
+        if (line == QLatin1String("%folder"))
+            line = tk::nameToText(listed);
+
+    boxes.answer = yes ? tk::MessageAnswer::Yes : tk::MessageAnswer::No;
+    const QStringList before = listLines();
+    const QString sizeBefore = form->fontSizeBox->Text();
     clickPrint();
+    QCOMPARE(boxes.shown.size(), failure.isEmpty() ? 1 : 2);
+    QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Avvio la stampa su stampante predefinita"));
+    QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
+    QCOMPARE(boxes.shown[0].buttons, tk::MessageButtons::YesNo);
+    QCOMPARE(boxes.shown[0].icon, tk::MessageIcon::None);
+    // The window itself is left as it was.
+    QCOMPARE(listLines(), before);
+    QVERIFY(form->printButton->Enabled());
+    QCOMPARE(form->fontSizeBox->Text(), sizeBefore);
+    QCOMPARE(form->printList->FontName(), listFont);
+    if (!failure.isEmpty()) {
+        QVERIFY2(boxes.shown[1].prompt.contains(failure), qPrintable(boxes.shown[1].prompt));
+        QCOMPARE(boxes.shown[1].title, QStringLiteral("Tabulino"));
+        QVERIFY(submitted.isEmpty());
+        form->fontSizeBox->Text(QStringLiteral("8"));
+        clickPrint();
+    }
+    if (lines.isEmpty()) {
+        QVERIFY(submitted.isEmpty());
+        return;
+    }
     QCOMPARE(submitted.size(), 1);
-    // One name, one line; the block's own CR LF line, two empty lines.
-    const QStringList expected{
-        "T", "", QString(42, QLatin1Char('#')), Separator, tk::nameToText(odd.path), "", "", "cr\r\nlf.txt"};
-    QCOMPARE(submitted[0].lines, expected);
+    QCOMPARE(submitted[0].fontName, fontName);
+    QCOMPARE(submitted[0].fontSize, fontSize);
+    QCOMPARE(submitted[0].lines, lines);
 }
 
 QTEST_MAIN(TestMainWindow)

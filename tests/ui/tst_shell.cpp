@@ -3,7 +3,6 @@
 #include "ui/app.h"
 #include "ui/mainwindow.h"
 #include "ui/aboutwindow.h"
-#include "ui/identity.h"
 #include "ui/pictures.h"
 #include "ui/region.h"
 
@@ -48,10 +47,6 @@ private slots:
     }
 
     void start();
-    void roundRegion_data();
-    void roundRegion();
-    void cornerRows_data();
-    void cornerRows();
     void outline_data();
     void outline();
     void drag_data();
@@ -85,90 +80,57 @@ void TestShell::start()
     QTRY_VERIFY(started.isNull());
 }
 
-void TestShell::roundRegion_data()
-{
-    QTest::addColumn<QPoint>("point");
-    QTest::addColumn<bool>("inside");
-    QTest::newRow("corner cut") << QPoint(0, 0) << false;
-    QTest::newRow("corner near edge cut") << QPoint(3, 3) << false;
-    QTest::newRow("corner arc inside") << QPoint(7, 7) << true;
-    QTest::newRow("top edge middle") << QPoint(329, 0) << true;
-    QTest::newRow("left edge middle") << QPoint(0, 253) << true;
-    QTest::newRow("last pixel column") << QPoint(658, 253) << true;
-    QTest::newRow("right edge excluded") << QPoint(659, 253) << false;
-    QTest::newRow("bottom-right corner cut") << QPoint(657, 504) << false;
-    QTest::newRow("arc starts at 20 px") << QPoint(20, 0) << true;
-}
-
-void TestShell::roundRegion()
-{
-    QFETCH(QPoint, point);
-    QFETCH(bool, inside);
-    // The main window's outline.
-    const QRegion r = region::roundedRect(QSize(659, 506), 40);
-    QCOMPARE(r.boundingRect(), QRect(0, 0, 659, 506));
-    QCOMPARE(r.contains(point), inside);
-}
-
-void TestShell::cornerRows_data()
-{
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("corner");
-    // Pixels cut from each of the top rows of a corner, the rows that follow keep all.
-    QTest::addColumn<QList<int>>("cuts");
-    const QList<int> forty{16, 12, 10, 9, 7, 6, 5, 4, 4, 3, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0};
-    QTest::newRow("main window, 40 px") << QSize(659, 506) << 40 << forty;
-    QTest::newRow("120 dpi size, same corners") << QSize(824, 633) << 40 << forty;
-    QTest::newRow("8 px corners") << QSize(50, 30) << 8 << QList<int>{2, 1, 0, 0, 0, 0};
-    QTest::newRow("corner wider than the height") << QSize(100, 6) << 40 << QList<int>{9, 3, 0};
-}
-
-void TestShell::cornerRows()
-{
-    QFETCH(QSize, size);
-    QFETCH(int, corner);
-    QFETCH(QList<int>, cuts);
-    const QRegion r = region::roundedRect(size, corner);
-    const int w = size.width();
-    const int h = size.height();
-    for (int row = 0; row < cuts.size(); ++row) {
-        // The same in all four corners: count the pixels left out of each end of the row.
-        for (int y : {row, h - 1 - row}) {
-            int left = 0;
-            while (left < w && !r.contains(QPoint(left, y)))
-                ++left;
-            int right = 0;
-            while (right < w && !r.contains(QPoint(w - 1 - right, y)))
-                ++right;
-            QVERIFY2(left == cuts[row] && right == cuts[row],
-                     qPrintable(QStringLiteral("row %1: %2 and %3 cut").arg(y).arg(left).arg(right)));
-            QVERIFY(r.contains(QRect(left, y, w - left - right, 1)));
-        }
-    }
-    QCOMPARE(r.boundingRect(), QRect(QPoint(0, 0), size));
-}
-
 void TestShell::outline_data()
 {
+    // 0: region::roundedRect(size, corner) alone; else the main window's own outline
+    // at that scale, whose size and corners must come out as given.
     QTest::addColumn<float>("twipsPerPixel");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("96 dpi") << 15.0f << QSize(659, 506);
-    QTest::newRow("120 dpi") << 12.0f << QSize(824, 633); // 823.75 and 632.5 rounded
+    QTest::addColumn<int>("corner");
+    // Pixels cut from each end of a corner's rows, from the outer row in, the same in
+    // all four corners; every other row is whole.
+    QTest::addColumn<QList<int>>("cuts");
+    const QList<int> forty{16, 12, 10, 9, 7, 6, 5, 4, 4, 3, 2, 2, 1, 1, 1, 1};
+    QTest::newRow("main window's outline, 40 px") << 0.0f << QSize(659, 506) << 40 << forty;
+    QTest::newRow("120 dpi size, same corners") << 0.0f << QSize(824, 633) << 40 << forty;
+    QTest::newRow("8 px corners") << 0.0f << QSize(50, 30) << 8 << QList<int>{2, 1};
+    QTest::newRow("corner wider than the height") << 0.0f << QSize(100, 6) << 40 << QList<int>{9, 3, 0};
+    QTest::newRow("window at 96 dpi") << 15.0f << QSize(659, 506) << 40 << forty;
+    QTest::newRow("window at 120 dpi") << 12.0f << QSize(824, 633) << 40 << forty; // 823.75 x 632.5 rounded
 }
 
 void TestShell::outline()
 {
     QFETCH(float, twipsPerPixel);
     QFETCH(QSize, size);
-    // The window keeps its pixel size; only the twips scale changes.
-    tk::Screen::setTwipsPerPixel(twipsPerPixel, twipsPerPixel);
-    form->setFixedSize(tk::twipsToPixelsX(9885), tk::twipsToPixelsY(7590));
-    form->applyOutline();
-    QCOMPARE(form->mask().boundingRect().size(), size);
-    QVERIFY(!form->mask().contains(QPoint(1, 1)));
-    // Corners are rounded by the same 40 px ellipse at every resolution.
-    QVERIFY(form->mask().contains(QPoint(20, 0)));
-    QVERIFY(!form->mask().contains(QPoint(5, 0)));
+    QFETCH(int, corner);
+    QFETCH(QList<int>, cuts);
+    QRegion r;
+    if (twipsPerPixel == 0) {
+        r = region::roundedRect(size, corner);
+    } else {
+        // The window keeps its pixel size; only the twips scale changes.
+        tk::Screen::setTwipsPerPixel(twipsPerPixel, twipsPerPixel);
+        form->setFixedSize(tk::twipsToPixelsX(9885), tk::twipsToPixelsY(7590));
+        form->applyOutline();
+        r = form->mask();
+    }
+    QCOMPARE(r.boundingRect(), QRect(QPoint(0, 0), size));
+    const int w = size.width();
+    const int h = size.height();
+    for (int y = 0; y < h; ++y) {
+        const int fromEdge = qMin(y, h - 1 - y);
+        const int cut = fromEdge < cuts.size() ? cuts[fromEdge] : 0;
+        int left = 0;
+        while (left < w && !r.contains(QPoint(left, y)))
+            ++left;
+        int right = 0;
+        while (right < w && !r.contains(QPoint(w - 1 - right, y)))
+            ++right;
+        QVERIFY2(left == cut && right == cut,
+                 qPrintable(QStringLiteral("row %1: %2 and %3 cut, not %4").arg(y).arg(left).arg(right).arg(cut)));
+        QVERIFY(r.contains(QRect(left, y, w - left - right, 1)));
+    }
 }
 
 void TestShell::drag_data()
@@ -315,10 +277,8 @@ void TestShell::credits()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].buttons, tk::MessageButtons::Ok);
     QCOMPARE(boxes[0].icon, tk::MessageIcon::Information);
-    QCOMPARE(boxes[0].title, QString::fromUtf8(identity::appName));
-    QCOMPARE(boxes[0].prompt,
-             QString::fromUtf8(identity::webAddress) + QStringLiteral("\r\n")
-                 + QString::fromUtf8(identity::creditLine));
+    QCOMPARE(boxes[0].title, QStringLiteral("Tabulino"));
+    QCOMPARE(boxes[0].prompt, QStringLiteral("https://tabulino.example.org/\r\n\u00a9 2026 gli autori di Tabulino"));
 }
 
 void TestShell::pointers_data()
