@@ -146,10 +146,10 @@ int main(int argc, char **argv)
         return 1;
 
     // Memory of the program with its window and no block yet.
-    tk::CommandButton print(QStringLiteral("Stampa"), nullptr);
+    tk::Button print(QStringLiteral("Stampa"), nullptr);
     tk::ListBox list(nullptr);
-    tk::DirListBox tree(nullptr);
-    tk::FileListBox files(nullptr);
+    tk::FolderTree tree(nullptr);
+    tk::FileList files(nullptr);
     while (!tk::idle())
         app.processEvents(QEventLoop::WaitForMoreEvents);
     list.resize(440, 116);
@@ -160,7 +160,7 @@ int main(int argc, char **argv)
     // Memory is read with the heap's free pages handed back, so it is what is held.
     malloc_trim(0);
     const long rssEmpty = bench::statusKiB("VmRSS");
-    files.FileName(QFile::decodeName(folder));
+    files.showFolder(QFile::decodeName(folder));
     while (!tk::idle() || tk::workThreadsRunning() > 0)
         app.processEvents(QEventLoop::AllEvents, 10);
     malloc_trim(0);
@@ -185,30 +185,30 @@ int main(int argc, char **argv)
         longestGap = 0;
         sinceTick.start();
         ticker.start(2);
-        files.FileName(QFile::decodeName(folder));
+        files.showFolder(QFile::decodeName(folder));
         while (!tk::idle())
             app.processEvents(QEventLoop::WaitForMoreEvents);
         files.repaint(); // shown: the visible rows are drawn
         show.push_back(double(t.nsecsElapsed()) / 1e6);
         // The rows below the first screens are laid out in slices after that; the
         // stall counts until the scroll range covers every row.
-        while (files.verticalScrollBar()->maximum() < files.ListCount() - files.height())
+        while (files.verticalScrollBar()->maximum() < files.count() - files.height())
             app.processEvents(QEventLoop::WaitForMoreEvents);
         laidOut.push_back(double(t.nsecsElapsed()) / 1e6);
         ticker.stop();
         stall.push_back(longestGap);
 
-        list.Clear();
+        list.clear();
         tree.open(folder);
         while (!tk::idle())
             app.processEvents(QEventLoop::WaitForMoreEvents);
         app.processEvents();
         t.restart();
         tk::dispatch([&] {
-            print.Enabled(true);
+            print.setEnabled(true);
             // As "Aggiungi alla lista >>>" appends it: the head, then the shared names.
-            list.AddLines(listing::folderBlockHead(tree.Path()));
-            list.AddText(files.Items());
+            list.addLines(listing::folderBlockHead(tree.path()));
+            list.addTexts(files.items());
         });
         list.repaint();
         append.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -254,31 +254,31 @@ int main(int argc, char **argv)
             while (tk::workThreadsRunning() > 0)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         };
-        measure(actions[0], [&] { emit form->appendButton->Click(); }, form->printList);
+        measure(actions[0], [&] { emit form->appendButton->activated(); }, form->printList);
         measure(actions[1], [&] {
-            form->fontBox->Text(r % 2 ? QStringLiteral("Arial") : QStringLiteral("Times New Roman"));
-            emit form->fontBox->Click();
+            form->fontBox->setText(r % 2 ? QStringLiteral("Arial") : QStringLiteral("Times New Roman"));
+            emit form->fontBox->chosen();
         }, form->printList);
         measure(actions[2], [&] {
-            form->fontSizeBox->Text(r % 2 ? QStringLiteral("9") : QStringLiteral("12"));
-            emit form->fontSizeBox->LostFocus();
+            form->fontSizeBox->setText(r % 2 ? QStringLiteral("9") : QStringLiteral("12"));
+            emit form->fontSizeBox->focusLost();
         }, form->printList);
         // The question is answered Yes at once: the gap covers the click, the question
         // and the document's making and hand-over.
         measure(actions[3], [&] {
             askedAt.emplace();
             askedAt->start();
-            emit form->printButton->Click();
+            emit form->printButton->activated();
             while (form->printPending() || askMs == 0)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             ask.push_back(askMs);
             askMs = 0;
         }, nullptr);
-        measure(actions[4], [&] { emit form->clearListButton->Click(); }, form->printList);
+        measure(actions[4], [&] { emit form->clearListButton->activated(); }, form->printList);
         form->appendToList();
         waitDone(form->printList);
         measure(actions[5], [&] {
-            emit form->closeLabel->Click();
+            emit form->closeLabel->clicked();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }, nullptr);
         if (form)
@@ -302,7 +302,7 @@ int main(int argc, char **argv)
                 rssNames, double(rssNames - rssEmpty) / 1024.0);
     std::printf("          and with the block in the print list too %ld KB, +%.1f MB\n", rssBlock,
                 double(rssBlock - rssEmpty) / 1024.0);
-    std::printf("  print list lines: %d\n", list.ListCount());
+    std::printf("  print list lines: %d\n", list.count());
     std::printf("on a window whose print list holds %d lines before each action, %d runs\n", n + 3, runs);
     std::printf("  %-30s %10s %22s\n", "action", "median ms", "longest gap (worst run)");
     for (const Action &a : actions) {

@@ -17,15 +17,15 @@
 
 namespace tk {
 
-void Move(QWidget *control, double left, double top, double width, double height)
+void placeInTwips(QWidget *control, double left, double top, double width, double height)
 {
     control->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
 }
 
-CommandButton::CommandButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent)
+Button::Button(const QString &caption, QWidget *parent) : QPushButton(caption, parent)
 {
     setAutoDefault(false);
-    connect(this, &QPushButton::clicked, this, &CommandButton::Click);
+    connect(this, &QPushButton::clicked, this, &Button::activated);
 }
 
 namespace {
@@ -114,7 +114,7 @@ void Label::keyPressEvent(QKeyEvent *e)
     if (m_keyboardAction && !e->isAutoRepeat()
         && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
         e->accept();
-        emit Click();
+        emit clicked();
         return;
     }
     QLabel::keyPressEvent(e);
@@ -144,7 +144,7 @@ void Label::mouseReleaseEvent(QMouseEvent *e)
     const bool click = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     m_pressed = false;
     if (click)
-        emit Click();
+        emit clicked();
 }
 
 Frame::Frame(QWidget *parent) : QGroupBox(parent) { }
@@ -155,13 +155,13 @@ void Frame::mousePressEvent(QMouseEvent *e)
     e->accept();
 }
 
-TextBox::TextBox(const QString &text, QWidget *parent) : QLineEdit(text, parent) { }
+LineEdit::LineEdit(const QString &text, QWidget *parent) : QLineEdit(text, parent) { }
 
-void TextBox::mouseReleaseEvent(QMouseEvent *e)
+void LineEdit::mouseReleaseEvent(QMouseEvent *e)
 {
     QLineEdit::mouseReleaseEvent(e);
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        emit Click();
+        emit clicked();
 }
 
 // Focus that comes and goes with the whole window (another window, a popup, a
@@ -171,18 +171,18 @@ static bool windowOnly(const QFocusEvent *e)
     return e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
 }
 
-void TextBox::focusInEvent(QFocusEvent *e)
+void LineEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
     if (!windowOnly(e))
-        emit GotFocus();
+        emit focusGained();
 }
 
-void TextBox::focusOutEvent(QFocusEvent *e)
+void LineEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
     if (!windowOnly(e))
-        emit LostFocus();
+        emit focusLost();
 }
 
 ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
@@ -202,11 +202,11 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
     setEditText(QString());
     connect(this, &QComboBox::activated, this, [this] {
         if (!m_editingEnds)
-            emit Click();
+            emit chosen();
     });
 }
 
-void ComboBox::AddItem(const QString &item)
+void ComboBox::addEntry(const QString &item)
 {
     // Adding an entry must not choose it: the text stays what it was.
     const int index = currentIndex();
@@ -233,73 +233,73 @@ ListBox::ListBox(QWidget *parent) : QListView(parent), m_model(new TextListModel
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-void ListBox::AddItem(const QString &line)
+void ListBox::addEntry(const QString &line)
 {
     m_model->append(line);
 }
 
-void ListBox::AddLines(const QList<ListLine> &lines)
+void ListBox::addLines(const QList<ListLine> &lines)
 {
     for (const ListLine &line : lines)
         m_model->append(line.text, line.kind);
 }
 
-void ListBox::AddText(const QStringList &lines)
+void ListBox::addTexts(const QStringList &lines)
 {
     m_model->appendText(lines);
 }
 
-void ListBox::Clear()
+void ListBox::clear()
 {
     m_model->clear();
 }
 
-int ListBox::ListCount() const
+int ListBox::count() const
 {
     return int(m_model->count());
 }
 
-QString ListBox::List(int index) const
+QString ListBox::lineText(int index) const
 {
     if (index < 0 || index >= m_model->count())
         throw Error(QStringLiteral("Indice %1 fuori dall'elenco (%2 righe).").arg(index).arg(m_model->count()));
     return m_model->at(index);
 }
 
-ListLine ListBox::Line(int index) const
+ListLine ListBox::line(int index) const
 {
-    const QString text = List(index);
+    const QString text = lineText(index);
     return ListLine{text, m_model->kindAt(index)};
 }
 
-QStringList ListBox::Items() const
+QStringList ListBox::items() const
 {
     return m_model->lines();
 }
 
-LineList ListBox::Snapshot() const
+LineList ListBox::snapshot() const
 {
     return m_model->snapshot();
 }
 
-QList<ListLine> ListBox::Lines() const
+QList<ListLine> ListBox::lines() const
 {
-    return Snapshot().lines();
+    return snapshot().lines();
 }
 
-void ListBox::FontName(const QString &name)
+void ListBox::setFontName(const QString &name)
 {
     QFont f = font();
     f.setFamily(name);
     setFont(f);
 }
 
-QString ListBox::FontName() const
+QString ListBox::fontName() const
 {
     return font().family();
 }
 
-void ListBox::FontSize(float points)
+void ListBox::setFontSize(float points)
 {
     if (!(points > 0.0f) || !std::isfinite(points))
         throw Error(QStringLiteral("La grandezza del font %1 non è utilizzabile.").arg(double(points)));
@@ -308,17 +308,17 @@ void ListBox::FontSize(float points)
     setFont(f);
 }
 
-void ListBox::Height(float twips)
+void ListBox::setHeightInTwips(float twips)
 {
     resize(width(), twipsToPixelsY(twips));
     m_heightTwips = twips;
 }
 
-float ListBox::Height() const
+float ListBox::heightInTwips() const
 {
     if (m_heightTwips > 0 && height() == twipsToPixelsY(m_heightTwips))
         return m_heightTwips;
-    return float(height()) * Screen::TwipsPerPixelY();
+    return float(height()) * Screen::twipsPerPixelY();
 }
 
 } // namespace tk

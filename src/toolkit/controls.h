@@ -14,17 +14,16 @@ namespace tk {
 class TextListModel;
 
 // Places a control in its container, in twips.
-void Move(QWidget *control, double left, double top, double width, double height);
+void placeInTwips(QWidget *control, double left, double top, double width, double height);
 
-class CommandButton : public QPushButton
+class Button : public QPushButton
 {
     Q_OBJECT
 public:
-    explicit CommandButton(const QString &caption, QWidget *parent);
-    bool Enabled() const { return isEnabled(); }
-    void Enabled(bool on) { setEnabled(on); }
+    explicit Button(const QString &caption, QWidget *parent);
 signals:
-    void Click();
+    // A press by mouse, Enter or Space.
+    void activated();
 };
 
 // Labels and images take the presses made on them: nothing reaches the surface below.
@@ -41,9 +40,9 @@ public:
     void setKeyboardAction(const QString &name);
     bool isKeyboardAction() const { return m_keyboardAction; }
     // Clicks it, as the keys and a screen reader's press do.
-    void click() { emit Click(); }
+    void click() { emit clicked(); }
 signals:
-    void Click();
+    void clicked();
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
@@ -73,18 +72,15 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
 };
 
-class TextBox : public QLineEdit
+class LineEdit : public QLineEdit
 {
     Q_OBJECT
 public:
-    explicit TextBox(const QString &text, QWidget *parent);
-    QString Text() const { return text(); }
-    void Text(const QString &t) { setText(t); }
-    void MaxLength(int n) { setMaxLength(n > 0 ? n : 32767); }
+    explicit LineEdit(const QString &text, QWidget *parent);
 signals:
-    void Click();
-    void GotFocus();
-    void LostFocus();
+    void clicked();
+    void focusGained();
+    void focusLost();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -97,13 +93,13 @@ class ComboBox : public QComboBox
     Q_OBJECT
 public:
     explicit ComboBox(QWidget *parent);
-    void AddItem(const QString &item);
-    QString Text() const { return currentText(); }
-    void Text(const QString &t) { setEditText(t); }
+    void addEntry(const QString &item);
+    QString text() const { return currentText(); }
+    void setText(const QString &t) { setEditText(t); }
 signals:
     // A list entry was chosen, with the mouse or the keys. Leaving the box after
     // typing a name, even one that matches an entry, is not a choice.
-    void Click();
+    void chosen();
 
 private:
     bool m_editingEnds = false; // while the line edit reports the end of editing
@@ -117,31 +113,31 @@ public:
     explicit ListBox(QWidget *parent);
 
     // A text line at the end.
-    void AddItem(const QString &line);
+    void addEntry(const QString &line);
     // Lines of either kind at the end, in their order.
-    void AddLines(const QList<ListLine> &lines);
+    void addLines(const QList<ListLine> &lines);
     // Text lines at the end, as one part shared with `lines`: no line is copied.
-    void AddText(const QStringList &lines);
-    void Clear();
-    int ListCount() const;
-    QString List(int index) const;
-    ListLine Line(int index) const;
+    void addTexts(const QStringList &lines);
+    void clear();
+    int count() const;
+    QString lineText(int index) const;
+    ListLine line(int index) const;
     // Every line's text. A file list's is the model's own list, shared, so taking it
     // copies nothing. Virtual, one call per read, so a test can make the read fail.
-    virtual QStringList Items() const;
+    virtual QStringList items() const;
     // Every line with its kind, as one value any thread may read.
-    LineList Snapshot() const;
-    // Every line with its kind (one copy per line: Snapshot().lines()).
-    QList<ListLine> Lines() const;
+    LineList snapshot() const;
+    // Every line with its kind (one copy per line: snapshot().lines()).
+    QList<ListLine> lines() const;
     ~ListBox() override = default;
 
-    void FontName(const QString &name);
-    QString FontName() const;
+    void setFontName(const QString &name);
+    QString fontName() const;
     // Any size a font can take (more than zero points); callers apply their own limits.
-    void FontSize(float points);
-    float FontSize() const { return float(font().pointSizeF()); }
-    void Height(float twips);
-    float Height() const;
+    void setFontSize(float points);
+    float fontSize() const { return float(font().pointSizeF()); }
+    void setHeightInTwips(float twips);
+    float heightInTwips() const;
 
     TextListModel *model() const { return m_model; }
 

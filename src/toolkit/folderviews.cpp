@@ -169,7 +169,7 @@ TreeRead readTree(const QByteArray &path)
 
 } // namespace
 
-DirListBox::DirListBox(QWidget *parent, FirstFolder first) : QListView(parent), m_model(new FolderTreeModel(this))
+FolderTree::FolderTree(QWidget *parent, FirstFolder first) : QListView(parent), m_model(new FolderTreeModel(this))
 {
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
@@ -183,23 +183,23 @@ DirListBox::DirListBox(QWidget *parent, FirstFolder first) : QListView(parent), 
         dispatch([&] { open(currentFolder()); });
 }
 
-QString DirListBox::Path() const
+QString FolderTree::path() const
 {
     return nameToText(m_path);
 }
 
-int DirListBox::openFolderRow() const
+int FolderTree::openFolderRow() const
 {
     return int(pathParts(m_path).size());
 }
 
-void DirListBox::open(const QByteArray &path)
+void FolderTree::open(const QByteArray &path)
 {
     startWork(
         this, {&m_track}, [path] { return readTree(path); }, [this](TreeRead &&read) { showTree(std::move(read)); });
 }
 
-void DirListBox::showTree(TreeRead &&read)
+void FolderTree::showTree(TreeRead &&read)
 {
     m_path = std::move(read.path);
     m_model->set(std::move(read.rows));
@@ -207,10 +207,10 @@ void DirListBox::showTree(TreeRead &&read)
     // The model was reset, so this always changes the current row, and the view
     // scrolls to it: now if shown, else when it is shown.
     setCurrentIndex(current);
-    emit Change();
+    emit folderChanged();
 }
 
-QByteArray DirListBox::rowPath(int row) const
+QByteArray FolderTree::rowPath(int row) const
 {
     const QList<QByteArray> parts = pathParts(m_path);
     if (row <= parts.size())
@@ -218,13 +218,13 @@ QByteArray DirListBox::rowPath(int row) const
     return joinParts(parts, parts.size()) + (parts.isEmpty() ? "" : "/") + textToName(m_model->row(row).text);
 }
 
-void DirListBox::openRow(int row)
+void FolderTree::openRow(int row)
 {
     if (row >= 0 && row < m_model->rowCount())
         open(rowPath(row));
 }
 
-void DirListBox::keyPressEvent(QKeyEvent *e)
+void FolderTree::keyPressEvent(QKeyEvent *e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) {
         dispatch([&] { openRow(currentIndex().row()); });
@@ -234,16 +234,16 @@ void DirListBox::keyPressEvent(QKeyEvent *e)
     QListView::keyPressEvent(e);
 }
 
-FileListBox::FileListBox(QWidget *parent, FirstFolder first) : ListBox(parent)
+FileList::FileList(QWidget *parent, FirstFolder first) : ListBox(parent)
 {
     // Laid out in slices as every ListBox: a folder of a million files does not stall.
     if (first == FirstFolder::Current) {
         m_folder = currentFolder();
-        dispatch([&] { FileName(nameToText(m_folder)); });
+        dispatch([&] { showFolder(nameToText(m_folder)); });
     }
 }
 
-void FileListBox::FileName(const QString &path)
+void FileList::showFolder(const QString &path)
 {
     // Everything is read first: a folder that cannot be listed leaves the list as it was.
     startWork(
@@ -255,7 +255,7 @@ void FileListBox::FileName(const QString &path)
         });
 }
 
-QString FileListBox::Path() const
+QString FileList::path() const
 {
     return nameToText(m_folder);
 }
@@ -288,7 +288,7 @@ QString reasonOf(const Error &e)
 
 } // namespace
 
-void openStartFolder(DirListBox &tree, FileListBox &files, const QByteArray &requested)
+void openStartFolder(FolderTree &tree, FileList &files, const QByteArray &requested)
 {
     startWork(
         &tree, {&tree.m_track, &files.m_track},

@@ -7,7 +7,7 @@
 
 namespace tk {
 
-class FileListBox;
+class FileList;
 class FolderTreeModel;
 struct TreeRead;
 
@@ -17,14 +17,14 @@ enum class FirstFolder { Current, Given };
 
 // The folder tree: the path from the root down to the open folder, then that
 // folder's subfolders. A click only highlights; a double-click or Enter opens.
-class DirListBox : public QListView
+class FolderTree : public QListView
 {
     Q_OBJECT
 public:
-    explicit DirListBox(QWidget *parent, FirstFolder first = FirstFolder::Current);
+    explicit FolderTree(QWidget *parent, FirstFolder first = FirstFolder::Current);
 
     // The open folder as text: absolute, "/" for the root.
-    QString Path() const;
+    QString path() const;
 
     // Opens the folder shown in `row` (what a double-click does). The folder is read
     // off the window's thread; the tree shows it once it has been read. If it cannot
@@ -39,7 +39,7 @@ public:
     ReadTrack &reads() { return m_track; }
 
 signals:
-    void Change();
+    void folderChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -49,7 +49,7 @@ private:
     QByteArray rowPath(int row) const;
     // Takes in a folder that has been read.
     void showTree(TreeRead &&read);
-    friend void openStartFolder(DirListBox &, FileListBox &, const QByteArray &);
+    friend void openStartFolder(FolderTree &, FileList &, const QByteArray &);
 
     FolderTreeModel *m_model;
     QByteArray m_path;
@@ -57,24 +57,24 @@ private:
 };
 
 // The files of one folder, by name. Hidden files are listed too.
-class FileListBox : public ListBox
+class FileList : public ListBox
 {
     Q_OBJECT
 public:
-    explicit FileListBox(QWidget *parent, FirstFolder first = FirstFolder::Current);
+    explicit FileList(QWidget *parent, FirstFolder first = FirstFolder::Current);
 
     // Switches to the folder `path` (text as the folder tree writes it) and lists
     // its files. The folder is read off the window's thread and the list changes
     // when it has been read; if it cannot be read the user is told why and the list
     // keeps its previous folder and entries. A newer read supersedes this one.
-    void FileName(const QString &path);
+    void showFolder(const QString &path);
     // The folder whose files the list holds.
-    QString Path() const;
+    QString path() const;
     // Its reads: the handlers that use the listed files wait for them.
     ReadTrack &reads() { return m_track; }
 
 private:
-    friend void openStartFolder(DirListBox &, FileListBox &, const QByteArray &);
+    friend void openStartFolder(FolderTree &, FileList &, const QByteArray &);
 
     QByteArray m_folder;
     ReadTrack m_track;
@@ -88,6 +88,6 @@ QByteArray currentFolder();
 // else its nearest readable ancestor. Everything, the look-up of `requested`
 // included, is done off the window's thread, in one read, so both views always show
 // the same folder; each folder that could not be read is reported in a box.
-void openStartFolder(DirListBox &tree, FileListBox &files, const QByteArray &requested);
+void openStartFolder(FolderTree &tree, FileList &files, const QByteArray &requested);
 
 } // namespace tk

@@ -16,7 +16,7 @@ float fromDpi(qreal dpi)
 }
 } // namespace
 
-float Screen::TwipsPerPixelX()
+float Screen::twipsPerPixelX()
 {
     if (overrideX > 0)
         return overrideX;
@@ -24,7 +24,7 @@ float Screen::TwipsPerPixelX()
     return s ? fromDpi(s->logicalDotsPerInchX()) : 15.0f;
 }
 
-float Screen::TwipsPerPixelY()
+float Screen::twipsPerPixelY()
 {
     if (overrideY > 0)
         return overrideY;
@@ -40,12 +40,12 @@ void Screen::setTwipsPerPixel(float x, float y)
 
 int twipsToPixelsX(double twips)
 {
-    return int(std::lround(twips / Screen::TwipsPerPixelX()));
+    return int(std::lround(twips / Screen::twipsPerPixelX()));
 }
 
 int twipsToPixelsY(double twips)
 {
-    return int(std::lround(twips / Screen::TwipsPerPixelY()));
+    return int(std::lround(twips / Screen::twipsPerPixelY()));
 }
 
 } // namespace tk

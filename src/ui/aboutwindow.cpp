@@ -7,14 +7,14 @@
 
 #include <QShortcut>
 
-AboutWindow::AboutWindow(QWidget *parent) : tk::Form(parent)
+AboutWindow::AboutWindow(QWidget *parent) : tk::Window(parent)
 {
     setWindowTitle(QStringLiteral("?"));
     setWindowIcon(pictures::programIcon());
     resize(tk::twipsToPixelsX(10110), tk::twipsToPixelsY(7830));
 
     logo = new tk::Image(this);
-    tk::Move(logo, 120, 120, 9945, 7650);
+    tk::placeInTwips(logo, 120, 120, 9945, 7650);
     logo->setAutoFillBackground(false);
     // A sunken border two pixels wide; the picture at its natural size, never scaled.
     logo->setFrameStyle(QFrame::Panel | QFrame::Sunken);

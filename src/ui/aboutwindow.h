@@ -1,13 +1,13 @@
 #pragma once
 
-#include "toolkit/form.h"
+#include "toolkit/window.h"
 
 namespace tk {
 class Image;
 }
 
 // The about window: one picture explaining the program's use.
-class AboutWindow : public tk::Form
+class AboutWindow : public tk::Window
 {
     Q_OBJECT
 public:

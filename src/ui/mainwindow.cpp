@@ -67,7 +67,7 @@ int mouseButton(Qt::MouseButton b)
 
 MainWindow::MainWindow(std::unique_ptr<printing::PrintService> printService, const QByteArray &startFolder,
                        QWidget *parent)
-    : tk::Form(parent),
+    : tk::Window(parent),
       m_printJobs(std::make_unique<printing::PrintJobs>(printService ? std::move(printService)
                                                                      : std::make_unique<printing::NoPrintService>()))
 {
@@ -88,26 +88,26 @@ void MainWindow::buildLayout()
     // A frameless window: its outer size is its client area.
     setFixedSize(tk::twipsToPixelsX(layout::WindowWidth), tk::twipsToPixelsY(layout::WindowHeight));
 
-    clearListButton = new tk::CommandButton(QStringLiteral("Cancella tutta la lista >"), this);
+    clearListButton = new tk::Button(QStringLiteral("Cancella tutta la lista >"), this);
     clearListButton->setCursor(hand);
 
-    titleBox = new tk::TextBox(QStringLiteral("Dai un titolo alla lista"), this);
+    titleBox = new tk::LineEdit(QStringLiteral("Dai un titolo alla lista"), this);
     titleBox->setFont(makeFont("MS Sans Serif", 12));
     setBackground(titleBox, colours::tooltipBackground());
     titleBox->setToolTip(QStringLiteral("Max  50 caratteri!"));
-    titleBox->MaxLength(50);
+    titleBox->setMaxLength(50);
 
     printSettingsFrame = new tk::Frame(this);
 
     fontBox = new tk::ComboBox(printSettingsFrame);
 
-    printButton = new tk::CommandButton(QStringLiteral("Stampa"), printSettingsFrame);
+    printButton = new tk::Button(QStringLiteral("Stampa"), printSettingsFrame);
     printButton->setCursor(hand);
-    printButton->Enabled(false);
+    printButton->setEnabled(false);
 
-    fontSizeBox = new tk::TextBox(QStringLiteral("8"), printSettingsFrame);
+    fontSizeBox = new tk::LineEdit(QStringLiteral("8"), printSettingsFrame);
     setBackground(fontSizeBox, colours::tooltipBackground());
-    fontSizeBox->MaxLength(2);
+    fontSizeBox->setMaxLength(2);
 
     fontLabel = new tk::Label(QStringLiteral("Font:"), printSettingsFrame);
 
@@ -115,20 +115,20 @@ void MainWindow::buildLayout()
 
     ruleFrame = new tk::Frame(this);
 
-    fileList = new tk::FileListBox(this, tk::FirstFolder::Given);
+    fileList = new tk::FileList(this, tk::FirstFolder::Given);
     setBackground(fileList, colours::tooltipBackground());
 
-    selectFolderButton = new tk::CommandButton(QStringLiteral("Seleziona cartella >>>"), this);
+    selectFolderButton = new tk::Button(QStringLiteral("Seleziona cartella >>>"), this);
     selectFolderButton->setCursor(hand);
 
     printList = new tk::ListBox(this);
     printList->setFont(makeFont("Arial", 8.25));
     setBackground(printList, colours::tooltipBackground());
 
-    appendButton = new tk::CommandButton(QStringLiteral("Aggiungi alla lista >>>"), this);
+    appendButton = new tk::Button(QStringLiteral("Aggiungi alla lista >>>"), this);
     appendButton->setCursor(hand);
 
-    folderTree = new tk::DirListBox(this, tk::FirstFolder::Given);
+    folderTree = new tk::FolderTree(this, tk::FirstFolder::Given);
     setBackground(folderTree, colours::desktop());
     const QCursor penHand = pictures::penHandPointer();
     folderTree->viewport()->setCursor(penHand);
@@ -177,7 +177,7 @@ void MainWindow::buildLayout()
     for (size_t i = 0; i < std::size(controls); ++i) {
         const layout::Place &place = layout::Places[i];
         controls[i]->setObjectName(QString::fromLatin1(place.name.data(), qsizetype(place.name.size())));
-        tk::Move(controls[i], place.left, place.top, place.width, place.height);
+        tk::placeInTwips(controls[i], place.left, place.top, place.width, place.height);
     }
 
     // Labels and the logo lie on their container's surface, beneath every other
@@ -235,47 +235,47 @@ void MainWindow::connectHandlers()
     // whose newer read supersedes an older one.
     tk::ReadTrack *tree = &folderTree->reads();
     tk::ReadTrack *files = &fileList->reads();
-    connect(selectFolderButton, &tk::CommandButton::Click, this, [this, tree, files] {
+    connect(selectFolderButton, &tk::Button::activated, this, [this, tree, files] {
         tk::runSuperseding(this, *files, {tree}, [this] { selectFolder(); });
     });
-    connect(appendButton, &tk::CommandButton::Click, this, [this, files] {
+    connect(appendButton, &tk::Button::activated, this, [this, files] {
         // "Stampa" is enabled as the very first step, which reads nothing: a click on
         // it right after this one is not lost while the block waits for a read.
-        printButton->Enabled(true);
+        printButton->setEnabled(true);
         tk::runInOrder(this, {files}, [this] { appendToList(); });
     });
-    connect(clearListButton, &tk::CommandButton::Click, this,
+    connect(clearListButton, &tk::Button::activated, this,
             [this, files] { tk::runInOrder(this, {files}, [this] { clearList(); }); });
-    connect(printButton, &tk::CommandButton::Click, this, [this, files] {
+    connect(printButton, &tk::Button::activated, this, [this, files] {
         // The settings as the boxes hold them at the click, as with instant reads.
         tk::runInOrder(this, {files},
-                       [this, settings = printing::PrintSettings{fontBox->Text(), fontSizeBox->Text(), titleBox->Text()}] {
+                       [this, settings = printing::PrintSettings{fontBox->text(), fontSizeBox->text(), titleBox->text()}] {
                            print(settings);
                        });
     });
-    on(fontBox, &tk::ComboBox::Click, &MainWindow::applyChosenFont);
-    on(fontSizeBox, &tk::TextBox::LostFocus, &MainWindow::applyFontSize);
-    on(titleBox, &tk::TextBox::GotFocus, &MainWindow::clearTitle);
-    on(titleBox, &tk::TextBox::Click, &MainWindow::clearTitle);
-    on(closeLabel, &tk::Label::Click, &MainWindow::closeWindow);
-    on(minimiseLabel, &tk::Label::Click, &MainWindow::minimise);
-    on(aboutLabel, &tk::Label::Click, &MainWindow::showAbout);
-    on(logo, &tk::Label::Click, &MainWindow::showCredits);
+    on(fontBox, &tk::ComboBox::chosen, &MainWindow::applyChosenFont);
+    on(fontSizeBox, &tk::LineEdit::focusLost, &MainWindow::applyFontSize);
+    on(titleBox, &tk::LineEdit::focusGained, &MainWindow::clearTitle);
+    on(titleBox, &tk::LineEdit::clicked, &MainWindow::clearTitle);
+    on(closeLabel, &tk::Label::clicked, &MainWindow::closeWindow);
+    on(minimiseLabel, &tk::Label::clicked, &MainWindow::minimise);
+    on(aboutLabel, &tk::Label::clicked, &MainWindow::showAbout);
+    on(logo, &tk::Label::clicked, &MainWindow::showCredits);
 }
 
 void MainWindow::applyOutline()
 {
-    const int w = tk::wholePixels(Width() / tk::Screen::TwipsPerPixelX());
-    const int h = tk::wholePixels(Height() / tk::Screen::TwipsPerPixelY());
+    const int w = tk::wholePixels(widthInTwips() / tk::Screen::twipsPerPixelX());
+    const int h = tk::wholePixels(heightInTwips() / tk::Screen::twipsPerPixelY());
     region::setOutline(this, region::roundedRect(QSize(w, h), 40));
 }
 
 void MainWindow::load()
 {
     applyOutline();
-    fontBox->AddItem(QStringLiteral("Times New Roman"));
-    fontBox->AddItem(QStringLiteral("MS Sans Serif"));
-    fontBox->AddItem(QStringLiteral("Arial"));
+    fontBox->addEntry(QStringLiteral("Times New Roman"));
+    fontBox->addEntry(QStringLiteral("MS Sans Serif"));
+    fontBox->addEntry(QStringLiteral("Arial"));
 }
 
 void MainWindow::startDrag(int button, int, float x, float y)
@@ -291,7 +291,7 @@ void MainWindow::startDrag(int button, int, float x, float y)
 void MainWindow::drag(int, int, float x, float y)
 {
     if (dragging)
-        Move((Left() + x) - grabX, (Top() + y) - grabY);
+        moveInTwips((leftInTwips() + x) - grabX, (topInTwips() + y) - grabY);
 }
 
 void MainWindow::endDrag(int button, int, float, float)
@@ -304,14 +304,14 @@ void MainWindow::endDrag(int button, int, float, float)
 void MainWindow::mousePressEvent(QMouseEvent *e)
 {
     const QPointF p = e->position();
-    startDrag(mouseButton(e->button()), 0, float(p.x()) * tk::Screen::TwipsPerPixelX(),
-                   float(p.y()) * tk::Screen::TwipsPerPixelY());
+    startDrag(mouseButton(e->button()), 0, float(p.x()) * tk::Screen::twipsPerPixelX(),
+                   float(p.y()) * tk::Screen::twipsPerPixelY());
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent *e)
 {
     const QPointF p = e->position();
-    drag(0, 0, float(p.x()) * tk::Screen::TwipsPerPixelX(), float(p.y()) * tk::Screen::TwipsPerPixelY());
+    drag(0, 0, float(p.x()) * tk::Screen::twipsPerPixelX(), float(p.y()) * tk::Screen::twipsPerPixelY());
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent *e)
@@ -321,12 +321,12 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *e)
 
 void MainWindow::selectFolder()
 {
-    fileList->FileName(folderTree->Path());
+    fileList->showFolder(folderTree->path());
 }
 
 void MainWindow::startPrint()
 {
-    print({fontBox->Text(), fontSizeBox->Text(), titleBox->Text()});
+    print({fontBox->text(), fontSizeBox->text(), titleBox->text()});
 }
 
 void MainWindow::print(const printing::PrintSettings &settings)
@@ -344,7 +344,7 @@ void MainWindow::print(const printing::PrintSettings &settings)
     // The document is made and sent off the window's thread from the list as it is
     // now, shared: making it on the window's thread took up to 988 ms at 1,000,000
     // lines (`build/bench/listing_bench 1000000 3`). A failure is shown even if the window has gone meanwhile.
-    m_printJobs->start([settings, list = printList->Snapshot()] { return printing::makeDocument(settings, list.lines()); },
+    m_printJobs->start([settings, list = printList->snapshot()] { return printing::makeDocument(settings, list.lines()); },
                        [this] { printEnded(); }, &tk::showFailure);
     m_printBusy.emplace();
 }
@@ -357,41 +357,41 @@ void MainWindow::printEnded()
 void MainWindow::appendToList()
 {
     // First of all: "Stampa" stays enabled even when a read below fails.
-    printButton->Enabled(true);
+    printButton->setEnabled(true);
     // The block names the folder whose files it holds: the file list's own, which
     // may differ from the tree's when a read failed or the tree moved on since.
     // The names go in as the file list's shared list, not a line at a time
     // (`build/bench/listing_bench 1000000 3`: 1,000,000 names took 387 ms on the window's thread that way).
-    const QStringList names = fileList->Items();
+    const QStringList names = fileList->items();
     const tk::UpdateBatch oneInsertion;
-    printList->AddLines(listing::folderBlockHead(fileList->Path()));
-    printList->AddText(names);
+    printList->addLines(listing::folderBlockHead(fileList->path()));
+    printList->addTexts(names);
 }
 
 void MainWindow::clearList()
 {
-    printList->Clear();
+    printList->clear();
 }
 
 void MainWindow::applyChosenFont()
 {
-    printList->Height(1780);
-    printList->FontName(fontBox->Text());
+    printList->setHeightInTwips(1780);
+    printList->setFontName(fontBox->text());
 }
 
 void MainWindow::applyFontSize()
 {
-    printList->FontSize(printing::fontSizeFromText(fontSizeBox->Text()));
+    printList->setFontSize(printing::fontSizeFromText(fontSizeBox->text()));
 }
 
 void MainWindow::clearTitle()
 {
-    titleBox->Text(QString());
+    titleBox->setText(QString());
 }
 
 void MainWindow::closeWindow()
 {
-    Unload();
+    close();
 }
 
 void MainWindow::minimise()
@@ -406,7 +406,7 @@ void MainWindow::showAbout()
         m_about = new AboutWindow;
         m_about->centreOnScreen();
     }
-    m_about->Show();
+    m_about->showInFront();
 }
 
 void MainWindow::showCredits()

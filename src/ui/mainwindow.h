@@ -4,7 +4,7 @@
 
 #include "printing/printjobs.h"
 #include "printing/printservice.h"
-#include "toolkit/form.h"
+#include "toolkit/window.h"
 #include "core/work.h"
 
 #include <QPointer>
@@ -14,18 +14,18 @@
 
 namespace tk {
 class ComboBox;
-class CommandButton;
-class DirListBox;
-class FileListBox;
+class Button;
+class FolderTree;
+class FileList;
 class Frame;
 class Image;
 class Label;
 class ListBox;
-class TextBox;
+class LineEdit;
 } // namespace tk
 
 // The main window: a frameless panel dragged by its surface.
-class MainWindow : public tk::Form
+class MainWindow : public tk::Window
 {
     Q_OBJECT
 public:
@@ -37,20 +37,20 @@ public:
     ~MainWindow() override;
 
     // Controls, in creation order.
-    tk::CommandButton *clearListButton;
-    tk::TextBox *titleBox;
+    tk::Button *clearListButton;
+    tk::LineEdit *titleBox;
     tk::Frame *printSettingsFrame;
     tk::ComboBox *fontBox;
-    tk::CommandButton *printButton;
-    tk::TextBox *fontSizeBox;
+    tk::Button *printButton;
+    tk::LineEdit *fontSizeBox;
     tk::Label *fontLabel;
     tk::Label *fontSizeLabel;
     tk::Frame *ruleFrame;
-    tk::FileListBox *fileList;
-    tk::CommandButton *selectFolderButton;
+    tk::FileList *fileList;
+    tk::Button *selectFolderButton;
     tk::ListBox *printList;
-    tk::CommandButton *appendButton;
-    tk::DirListBox *folderTree;
+    tk::Button *appendButton;
+    tk::FolderTree *folderTree;
     tk::Label *aboutLabel;
     tk::Image *logo;
     tk::Label *decorationLabel;

@@ -22,14 +22,14 @@ class TestControls : public QObject
     Q_OBJECT
     QStringList shownMessages;
 
-    QStringList treeRows(const tk::DirListBox &tree)
+    QStringList treeRows(const tk::FolderTree &tree)
     {
         QStringList rows;
         for (int i = 0; i < tree.model()->rowCount(); ++i)
             rows << tree.model()->index(i, 0).data().toString();
         return rows;
     }
-    void doubleClickRow(tk::DirListBox &tree, int row)
+    void doubleClickRow(tk::FolderTree &tree, int row)
     {
         // Lays the rows out first, as a shown window would have.
         tree.scrollTo(tree.model()->index(row, 0));
@@ -100,28 +100,28 @@ void TestControls::listBoxFontName()
     QFETCH(QString, name);
     QFETCH(QString, drawnWith);
     tk::ListBox list(nullptr);
-    list.FontSize(12);
-    list.FontName(name);
+    list.setFontSize(12);
+    list.setFontName(name);
     // The list reports the name it was given, whatever font stands in for it.
-    QCOMPARE(list.FontName(), name);
+    QCOMPARE(list.fontName(), name);
     QCOMPARE(QFontInfo(list.font()).family(), drawnWith);
-    QCOMPARE(list.FontSize(), 12.0f);
-    list.FontName(QStringLiteral("Carattere Inesistente"));
-    QCOMPARE(list.FontName(), QStringLiteral("Carattere Inesistente"));
+    QCOMPARE(list.fontSize(), 12.0f);
+    list.setFontName(QStringLiteral("Carattere Inesistente"));
+    QCOMPARE(list.fontName(), QStringLiteral("Carattere Inesistente"));
 }
 
 void TestControls::listBoxAppendsAtTheEnd()
 {
     tk::ListBox list(nullptr);
-    list.AddItem(QStringLiteral("b"));
-    list.AddItem(QStringLiteral("a"));
+    list.addEntry(QStringLiteral("b"));
+    list.addEntry(QStringLiteral("a"));
     list.setCurrentIndex(list.model()->index(0, 0));
-    list.AddItem(QStringLiteral("c"));
-    QCOMPARE(list.ListCount(), 3);
-    QCOMPARE(list.List(0), QStringLiteral("b"));
-    QCOMPARE(list.List(2), QStringLiteral("c"));
-    list.Clear();
-    QCOMPARE(list.ListCount(), 0);
+    list.addEntry(QStringLiteral("c"));
+    QCOMPARE(list.count(), 3);
+    QCOMPARE(list.lineText(0), QStringLiteral("b"));
+    QCOMPARE(list.lineText(2), QStringLiteral("c"));
+    list.clear();
+    QCOMPARE(list.count(), 0);
     QCOMPARE(list.model()->rowCount(), 0);
 }
 
@@ -132,8 +132,8 @@ void TestControls::listBoxBatchShowsOnceAtTheEnd()
     {
         tk::UpdateBatch batch;
         for (int i = 0; i < 1000; ++i)
-            list.AddItem(QString::number(i));
-        QCOMPARE(list.ListCount(), 1000); // the handler sees its lines at once
+            list.addEntry(QString::number(i));
+        QCOMPARE(list.count(), 1000); // the handler sees its lines at once
         QCOMPARE(list.model()->rowCount(), 0); // the view sees them at the end
     }
     QCOMPARE(inserted.size(), 1);
@@ -144,23 +144,23 @@ void TestControls::listBoxBatchShowsOnceAtTheEnd()
 void TestControls::listBoxCrLfLineIsAnEmptyRow()
 {
     tk::ListBox list(nullptr);
-    list.AddLines({tk::ListLine::lineBreak()});
-    list.AddItem(QStringLiteral("a\tb"));
-    list.AddItem(QStringLiteral("\r\n")); // a text that happens to be CR LF
-    QCOMPARE(list.List(0), QStringLiteral("\r\n"));
-    QCOMPARE(list.Line(0).kind, tk::ListLine::LineBreak);
+    list.addLines({tk::ListLine::lineBreak()});
+    list.addEntry(QStringLiteral("a\tb"));
+    list.addEntry(QStringLiteral("\r\n")); // a text that happens to be CR LF
+    QCOMPARE(list.lineText(0), QStringLiteral("\r\n"));
+    QCOMPARE(list.line(0).kind, tk::ListLine::LineBreak);
     QCOMPARE(list.model()->index(0, 0).data().toString(), QString());
     QCOMPARE(list.model()->index(1, 0).data().toString(), QStringLiteral("a\u2409b"));
-    QCOMPARE(list.Line(2).kind, tk::ListLine::Text);
+    QCOMPARE(list.line(2).kind, tk::ListLine::Text);
     QCOMPARE(list.model()->index(2, 0).data().toString(), QStringLiteral("\u240d\u240a"));
 }
 
 void TestControls::listBoxIndexOutOfRange()
 {
     tk::ListBox list(nullptr);
-    list.AddItem(QStringLiteral("x"));
-    QVERIFY_THROWS_EXCEPTION(tk::Error, list.List(1));
-    QVERIFY_THROWS_EXCEPTION(tk::Error, list.List(-1));
+    list.addEntry(QStringLiteral("x"));
+    QVERIFY_THROWS_EXCEPTION(tk::Error, list.lineText(1));
+    QVERIFY_THROWS_EXCEPTION(tk::Error, list.lineText(-1));
 }
 
 // Steps: "i:x" AddItem, "b" AddLines of a line break, "t:x,y" AddText, "c" Clear.
@@ -190,41 +190,41 @@ void TestControls::listBoxMixedAppendsKeepOrder()
     for (const QString &step : steps) {
         const QString arg = step.mid(2);
         if (step.startsWith(QLatin1String("i:")))
-            list.AddItem(arg);
+            list.addEntry(arg);
         else if (step == QLatin1String("b"))
-            list.AddLines({tk::ListLine::lineBreak()});
+            list.addLines({tk::ListLine::lineBreak()});
         else if (step.startsWith(QLatin1String("t:")))
-            list.AddText(arg.isEmpty() ? QStringList() : arg.split(QLatin1Char(',')));
+            list.addTexts(arg.isEmpty() ? QStringList() : arg.split(QLatin1Char(',')));
         else
-            list.Clear();
+            list.clear();
     }
-    QCOMPARE(list.Items(), texts);
+    QCOMPARE(list.items(), texts);
     QCOMPARE(list.model()->rowCount(), int(texts.size()));
     QList<tk::ListLine> expected;
     for (int i = 0; i < texts.size(); ++i) {
         const bool isBreak = breaks.contains(i);
         expected.append(tk::ListLine{texts[i], isBreak ? tk::ListLine::LineBreak : tk::ListLine::Text});
-        QCOMPARE(list.List(i), texts[i]);
-        QCOMPARE(list.Line(i).kind, expected.last().kind);
+        QCOMPARE(list.lineText(i), texts[i]);
+        QCOMPARE(list.line(i).kind, expected.last().kind);
         QCOMPARE(list.model()->index(i, 0).data().toString(), isBreak ? QString() : texts[i]);
     }
-    QCOMPARE(list.Lines(), expected);
-    QCOMPARE(list.Snapshot().lines(), expected);
+    QCOMPARE(list.lines(), expected);
+    QCOMPARE(list.snapshot().lines(), expected);
 }
 
 void TestControls::listBoxSharesAppendedNames()
 {
     // A file list's names are handed over shared, not copied a name at a time.
     tk::ListBox files(nullptr), print(nullptr);
-    files.AddText({QStringLiteral("a"), QStringLiteral("b")});
-    QCOMPARE(files.Items().constData(), files.Items().constData());
-    print.AddLines({tk::ListLine{QStringLiteral("head")}});
-    print.AddText(files.Items());
-    QCOMPARE(print.Snapshot().parts.back().constData(), files.Items().constData());
+    files.addTexts({QStringLiteral("a"), QStringLiteral("b")});
+    QCOMPARE(files.items().constData(), files.items().constData());
+    print.addLines({tk::ListLine{QStringLiteral("head")}});
+    print.addTexts(files.items());
+    QCOMPARE(print.snapshot().parts.back().constData(), files.items().constData());
     // Lines added after them go elsewhere: the file list's names stay as they are.
-    print.AddItem(QStringLiteral("c"));
-    QCOMPARE(files.Items(), QStringList({"a", "b"}));
-    QCOMPARE(print.Items(), QStringList({"head", "a", "b", "c"}));
+    print.addEntry(QStringLiteral("c"));
+    QCOMPARE(files.items(), QStringList({"a", "b"}));
+    QCOMPARE(print.items(), QStringList({"head", "a", "b", "c"}));
 }
 
 void TestControls::treeStartsAtCurrentFolder()
@@ -233,12 +233,12 @@ void TestControls::treeStartsAtCurrentFolder()
     f.folders({"b", "a10", "a2"});
     f.files({"file"});
     const fixture::InFolder current(f.path.constData());
-    tk::DirListBox tree(nullptr);
-    tk::FileListBox files(nullptr);
+    tk::FolderTree tree(nullptr);
+    tk::FileList files(nullptr);
     fixture::waitIdle();
-    QCOMPARE(tree.Path(), tk::nameToText(f.path));
-    QCOMPARE(files.Path(), tree.Path());
-    QCOMPARE(files.ListCount(), 1);
+    QCOMPARE(tree.path(), tk::nameToText(f.path));
+    QCOMPARE(files.path(), tree.path());
+    QCOMPARE(files.count(), 1);
     const QStringList rows = treeRows(tree);
     QCOMPARE(rows.first(), QStringLiteral("/"));
     QCOMPARE(rows.mid(rows.size() - 3), (QStringList{"a2", "a10", "b"}));
@@ -264,7 +264,7 @@ void TestControls::treeShowsOpenFolder()
         fixture::makeFolder(deep);
     }
     const fixture::InFolder current((openedWhileShown ? f.path : deep).constData());
-    tk::DirListBox tree(nullptr);
+    tk::FolderTree tree(nullptr);
     tree.resize(200, 120);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
@@ -272,7 +272,7 @@ void TestControls::treeShowsOpenFolder()
     if (openedWhileShown)
         tree.open(deep);
     fixture::waitIdle();
-    QCOMPARE(tree.Path(), tk::nameToText(deep));
+    QCOMPARE(tree.path(), tk::nameToText(deep));
     QVERIFY(tree.openFolderRow() > 40);
     const auto inSight = [&] {
         const QRect row = tree.visualRect(tree.currentIndex());
@@ -286,7 +286,7 @@ void TestControls::treeClickHighlightsDoubleClickOpens()
     fixture::Folder f;
     f.folders({"one", "two"});
     const fixture::InFolder current(f.path.constData());
-    tk::DirListBox tree(nullptr);
+    tk::FolderTree tree(nullptr);
     tree.resize(200, 600);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
@@ -294,10 +294,10 @@ void TestControls::treeClickHighlightsDoubleClickOpens()
     const int two = tree.openFolderRow() + 2;
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.model()->index(two, 0)).center());
     QCOMPARE(tree.currentIndex().row(), two);
-    QCOMPARE(tree.Path(), tk::nameToText(f.path)); // highlighted, not opened
+    QCOMPARE(tree.path(), tk::nameToText(f.path)); // highlighted, not opened
     doubleClickRow(tree, two);
     fixture::waitIdle();
-    QCOMPARE(tree.Path(), tk::nameToText(f / "two"));
+    QCOMPARE(tree.path(), tk::nameToText(f / "two"));
     QVERIFY(shownMessages.isEmpty());
 }
 
@@ -307,37 +307,37 @@ void TestControls::treeEnterOpensAndAncestorsGoUp()
     f.folders({"sub"});
     fixture::makeFolder(f / "sub/deeper");
     const fixture::InFolder current(f.path.constData());
-    tk::DirListBox tree(nullptr);
+    tk::FolderTree tree(nullptr);
     fixture::waitIdle();
     tree.setCurrentIndex(tree.model()->index(tree.openFolderRow() + 1, 0));
     QTest::keyClick(&tree, Qt::Key_Return);
     fixture::waitIdle();
-    QCOMPARE(tree.Path(), tk::nameToText(f / "sub"));
+    QCOMPARE(tree.path(), tk::nameToText(f / "sub"));
     tree.setCurrentIndex(tree.model()->index(tree.openFolderRow() + 1, 0));
     QTest::keyClick(&tree, Qt::Key_Enter);
     fixture::waitIdle();
-    QCOMPARE(tree.Path(), tk::nameToText(f / "sub/deeper"));
+    QCOMPARE(tree.path(), tk::nameToText(f / "sub/deeper"));
     // Opening an ancestor row goes back up to it.
     tree.openRow(tree.openFolderRow() - 2);
     fixture::waitIdle();
-    QCOMPARE(tree.Path(), tk::nameToText(f.path));
+    QCOMPARE(tree.path(), tk::nameToText(f.path));
 }
 
 void TestControls::treeRoot()
 {
     fixture::Folder f;
     const fixture::InFolder current(f.path.constData());
-    tk::DirListBox tree(nullptr);
+    tk::FolderTree tree(nullptr);
     fixture::waitIdle();
     tree.openRow(0);
     fixture::waitIdle();
-    QCOMPARE(tree.Path(), QStringLiteral("/"));
+    QCOMPARE(tree.path(), QStringLiteral("/"));
     QCOMPARE(tree.openFolderRow(), 0);
     QVERIFY(treeRows(tree).contains(QStringLiteral("tmp")));
-    tk::FileListBox files(nullptr);
-    files.FileName(tree.Path());
+    tk::FileList files(nullptr);
+    files.showFolder(tree.path());
     fixture::waitIdle();
-    QCOMPARE(files.Path(), QStringLiteral("/"));
+    QCOMPARE(files.path(), QStringLiteral("/"));
 }
 
 void TestControls::treeFolderRemovedAfterShown()
@@ -345,7 +345,7 @@ void TestControls::treeFolderRemovedAfterShown()
     fixture::Folder f;
     f.folders({"doomed", "kept"});
     const fixture::InFolder current(f.path.constData());
-    tk::DirListBox tree(nullptr);
+    tk::FolderTree tree(nullptr);
     tree.resize(200, 600);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
@@ -356,12 +356,12 @@ void TestControls::treeFolderRemovedAfterShown()
     fixture::waitIdle();
     QCOMPARE(shownMessages.size(), 1);
     QVERIFY(shownMessages[0].contains(QStringLiteral("non esiste più")));
-    QCOMPARE(tree.Path(), tk::nameToText(f.path));
+    QCOMPARE(tree.path(), tk::nameToText(f.path));
     QCOMPARE(treeRows(tree), before);
     // Still usable.
     doubleClickRow(tree, tree.openFolderRow() + 2);
     fixture::waitIdle();
-    QCOMPARE(tree.Path(), tk::nameToText(f / "kept"));
+    QCOMPARE(tree.path(), tk::nameToText(f / "kept"));
 }
 
 void TestControls::treeOddFolderNamesOpen()
@@ -371,16 +371,16 @@ void TestControls::treeOddFolderNamesOpen()
     f.folders({odd});
     fixture::makeFile(f / odd + "/inside");
     const fixture::InFolder current(f.path.constData());
-    tk::DirListBox tree(nullptr);
+    tk::FolderTree tree(nullptr);
     fixture::waitIdle();
     tree.openRow(tree.openFolderRow() + 1);
     fixture::waitIdle();
-    QCOMPARE(tk::textToName(tree.Path()), f / odd);
-    tk::FileListBox files(nullptr);
-    files.FileName(tree.Path());
+    QCOMPARE(tk::textToName(tree.path()), f / odd);
+    tk::FileList files(nullptr);
+    files.showFolder(tree.path());
     fixture::waitIdle();
-    QCOMPARE(files.ListCount(), 1);
-    QCOMPARE(files.List(0), QStringLiteral("inside"));
+    QCOMPARE(files.count(), 1);
+    QCOMPARE(files.lineText(0), QStringLiteral("inside"));
     // QTemporaryDir cannot remove a name that is not UTF-8.
     ::unlink((f / odd + "/inside").constData());
     ::rmdir((f / odd).constData());
@@ -394,14 +394,14 @@ void TestControls::fileListSwitchesFolder()
     fixture::makeFile(f / "sub/x2");
     fixture::makeFile(f / "sub/X1");
     const fixture::InFolder current(f.path.constData());
-    tk::FileListBox files(nullptr);
+    tk::FileList files(nullptr);
     fixture::waitIdle();
-    QCOMPARE(files.ListCount(), 1);
-    files.FileName(tk::nameToText(f / "sub"));
+    QCOMPARE(files.count(), 1);
+    files.showFolder(tk::nameToText(f / "sub"));
     fixture::waitIdle();
-    QCOMPARE(files.ListCount(), 2);
-    QCOMPARE(files.List(0), QStringLiteral("X1"));
-    QCOMPARE(files.List(1), QStringLiteral("x2"));
+    QCOMPARE(files.count(), 2);
+    QCOMPARE(files.lineText(0), QStringLiteral("X1"));
+    QCOMPARE(files.lineText(1), QStringLiteral("x2"));
     QCOMPARE(files.model()->rowCount(), 2);
 }
 
@@ -410,14 +410,14 @@ void TestControls::fileListFailureKeepsPreviousEntries()
     fixture::Folder f;
     f.files({"a", "b"});
     const fixture::InFolder current(f.path.constData());
-    tk::FileListBox files(nullptr);
+    tk::FileList files(nullptr);
     fixture::waitIdle();
-    files.FileName(tk::nameToText(f / "missing"));
+    files.showFolder(tk::nameToText(f / "missing"));
     fixture::waitIdle();
     QCOMPARE(shownMessages.size(), 1);
     QVERIFY2(shownMessages[0].contains(QStringLiteral("non esiste più")), qPrintable(shownMessages[0]));
-    QCOMPARE(files.Path(), tk::nameToText(f.path));
-    QCOMPARE(files.ListCount(), 2);
+    QCOMPARE(files.path(), tk::nameToText(f.path));
+    QCOMPARE(files.count(), 2);
     QCOMPARE(files.model()->rowCount(), 2);
 }
 
@@ -437,26 +437,26 @@ void TestControls::comboBoxKeepsTypedText()
     QWidget window;
     auto *combo = new tk::ComboBox(&window);
     for (const char *font : {"Times New Roman", "MS Sans Serif", "Arial"})
-        combo->AddItem(QString::fromLatin1(font));
-    QSignalSpy clicks(combo, &tk::ComboBox::Click);
+        combo->addEntry(QString::fromLatin1(font));
+    QSignalSpy clicks(combo, &tk::ComboBox::chosen);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     combo->setFocus();
     QTest::keyClicks(combo, typed);
-    QCOMPARE(combo->Text(), typed);
+    QCOMPARE(combo->text(), typed);
     QTest::keyClick(combo, Qt::Key_Tab);
-    QCOMPARE(combo->Text(), typed);
+    QCOMPARE(combo->text(), typed);
     QCOMPARE(clicks.count(), 0); // typing is not a selection
 }
 
 void TestControls::textBoxFocusEventsOnlyForTheBox()
 {
     QWidget window;
-    auto *first = new tk::TextBox(QStringLiteral("1"), &window);
-    auto *box = new tk::TextBox(QStringLiteral("2"), &window);
+    auto *first = new tk::LineEdit(QStringLiteral("1"), &window);
+    auto *box = new tk::LineEdit(QStringLiteral("2"), &window);
     box->move(0, 40);
-    QSignalSpy got(box, &tk::TextBox::GotFocus);
-    QSignalSpy lost(box, &tk::TextBox::LostFocus);
+    QSignalSpy got(box, &tk::LineEdit::focusGained);
+    QSignalSpy lost(box, &tk::LineEdit::focusLost);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     first->setFocus(Qt::TabFocusReason);

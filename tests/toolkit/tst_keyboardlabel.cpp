@@ -53,7 +53,7 @@ void TestKeyboardLabel::keys()
     QTest::keyClick(before, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget() == label, action);
 
-    QSignalSpy clicked(label, &tk::Label::Click);
+    QSignalSpy clicked(label, &tk::Label::clicked);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QCOMPARE(clicked.size(), clicks);
 }
@@ -73,7 +73,7 @@ void TestKeyboardLabel::describedAsButton()
     QAccessibleActionInterface *actions = button->actionInterface();
     QVERIFY(actions);
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
-    QSignalSpy clicked(glyph, &tk::Label::Click);
+    QSignalSpy clicked(glyph, &tk::Label::clicked);
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(clicked.size(), 1);
 
@@ -96,7 +96,7 @@ void TestKeyboardLabel::focusStaysOnMouseClick()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     box->setFocus(Qt::TabFocusReason);
-    QSignalSpy clicked(label, &tk::Label::Click);
+    QSignalSpy clicked(label, &tk::Label::clicked);
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(clicked.size(), 1);
     QCOMPARE(QApplication::focusWidget(), box);

@@ -32,11 +32,11 @@ struct Recorder : printing::PrintService
 
 // A file list whose reading breaks: entries held in memory cannot fail to be read
 // otherwise. The failure goes through the handler's own failure path.
-class BreakingFileList : public tk::FileListBox
+class BreakingFileList : public tk::FileList
 {
 public:
-    using tk::FileListBox::FileListBox;
-    QStringList Items() const override
+    using tk::FileList::FileList;
+    QStringList items() const override
     {
         throw tk::Error(QStringLiteral("Lettura interrotta."));
     }
@@ -63,8 +63,8 @@ class TestMainWindow : public QObject
     QStringList listLines() const
     {
         QStringList l;
-        for (int i = 0; i < form->printList->ListCount(); ++i)
-            l << form->printList->List(i);
+        for (int i = 0; i < form->printList->count(); ++i)
+            l << form->printList->lineText(i);
         return l;
     }
     QStringList block(const QByteArray &folder, const QStringList &names) const
@@ -266,8 +266,8 @@ void TestMainWindow::windowSettings()
             found << w->objectName();
     QCOMPARE(QSet<QString>(found.cbegin(), found.cend()), QSet<QString>(names.cbegin(), names.cend()));
     QCOMPARE(found.size(), 20);
-    QCOMPARE(static_cast<tk::TextBox *>(control("titleBox"))->maxLength(), 50);
-    QCOMPARE(static_cast<tk::TextBox *>(control("fontSizeBox"))->maxLength(), 2);
+    QCOMPARE(static_cast<tk::LineEdit *>(control("titleBox"))->maxLength(), 50);
+    QCOMPARE(static_cast<tk::LineEdit *>(control("fontSizeBox"))->maxLength(), 2);
     QVERIFY(static_cast<tk::ComboBox *>(control("fontBox"))->isEditable());
     QCOMPARE(form->printList->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(form->fileList->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -289,16 +289,16 @@ void TestMainWindow::applicationFontUntouched()
 
 void TestMainWindow::initialState()
 {
-    QVERIFY(!form->printButton->Enabled());
-    QCOMPARE(form->printList->ListCount(), 0);
-    QCOMPARE(form->fontBox->Text(), QString());
+    QVERIFY(!form->printButton->isEnabled());
+    QCOMPARE(form->printList->count(), 0);
+    QCOMPARE(form->fontBox->text(), QString());
     QCOMPARE(form->fontBox->count(), 3);
     QCOMPARE(form->fontBox->itemText(0), QStringLiteral("Times New Roman"));
     QCOMPARE(form->fontBox->itemText(1), QStringLiteral("MS Sans Serif"));
     QCOMPARE(form->fontBox->itemText(2), QStringLiteral("Arial"));
-    QCOMPARE(form->folderTree->Path(), tk::nameToText(folder->path));
-    QCOMPARE(form->fileList->ListCount(), 2);
-    QCOMPARE(form->fileList->List(0), QStringLiteral("a.txt"));
+    QCOMPARE(form->folderTree->path(), tk::nameToText(folder->path));
+    QCOMPARE(form->fileList->count(), 2);
+    QCOMPARE(form->fileList->lineText(0), QStringLiteral("a.txt"));
 }
 
 void TestMainWindow::tabOrder()
@@ -319,7 +319,7 @@ void TestMainWindow::tabOrder()
         QCOMPARE(f, next);
     }
     // With "Stampa" enabled it takes its turn after the size box.
-    form->printButton->Enabled(true);
+    form->printButton->setEnabled(true);
     form->fontSizeBox->setFocus(Qt::TabFocusReason);
     QTest::keyClick(form->fontSizeBox, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form->printButton);
@@ -340,17 +340,17 @@ void TestMainWindow::stacking()
 
 void TestMainWindow::fontChoice()
 {
-    form->fontSizeBox->Text(QStringLiteral("12"));
+    form->fontSizeBox->setText(QStringLiteral("12"));
     form->applyFontSize();
     form->fontBox->setCurrentIndex(0);
     form->applyChosenFont();
-    QCOMPARE(form->printList->Height(), 1780.0f);
-    QCOMPARE(form->printList->FontName(), QStringLiteral("Times New Roman"));
-    QCOMPARE(form->printList->FontSize(), 12.0f);
+    QCOMPARE(form->printList->heightInTwips(), 1780.0f);
+    QCOMPARE(form->printList->fontName(), QStringLiteral("Times New Roman"));
+    QCOMPARE(form->printList->fontSize(), 12.0f);
     // The same entry twice: the same state.
     form->applyChosenFont();
-    QCOMPARE(form->printList->Height(), 1780.0f);
-    QCOMPARE(form->printList->FontName(), QStringLiteral("Times New Roman"));
+    QCOMPARE(form->printList->heightInTwips(), 1780.0f);
+    QCOMPARE(form->printList->fontName(), QStringLiteral("Times New Roman"));
 }
 
 void TestMainWindow::sizeLeavesHeight_data()
@@ -373,12 +373,12 @@ void TestMainWindow::sizeLeavesHeight()
     QFETCH(bool, fails);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    const float height = form->printList->Height();
+    const float height = form->printList->heightInTwips();
     form->fontSizeBox->setFocus(Qt::TabFocusReason);
-    form->fontSizeBox->Text(text);
+    form->fontSizeBox->setText(text);
     form->appendButton->setFocus(Qt::TabFocusReason); // leaving the box
-    QCOMPARE(form->printList->FontSize(), points);
-    QCOMPARE(form->printList->Height(), height);
+    QCOMPARE(form->printList->fontSize(), points);
+    QCOMPARE(form->printList->heightInTwips(), height);
     QCOMPARE(boxes.shown.size(), fails ? 1 : 0);
 }
 
@@ -386,22 +386,22 @@ void TestMainWindow::titleErasedOnEachEntry()
 {
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    QCOMPARE(form->titleBox->Text(), QStringLiteral("Dai un titolo alla lista"));
+    QCOMPARE(form->titleBox->text(), QStringLiteral("Dai un titolo alla lista"));
     form->titleBox->setFocus(Qt::TabFocusReason);
-    QCOMPARE(form->titleBox->Text(), QString());
+    QCOMPARE(form->titleBox->text(), QString());
     QTest::keyClicks(form->titleBox, QStringLiteral("Mio titolo"));
-    QCOMPARE(form->titleBox->Text(), QStringLiteral("Mio titolo"));
+    QCOMPARE(form->titleBox->text(), QStringLiteral("Mio titolo"));
     QTest::mouseClick(form->titleBox, Qt::LeftButton); // already focused: still erased
-    QCOMPARE(form->titleBox->Text(), QString());
+    QCOMPARE(form->titleBox->text(), QString());
     QTest::keyClicks(form->titleBox, QString(60, QLatin1Char('x')));
-    QCOMPARE(form->titleBox->Text().size(), 50);
+    QCOMPARE(form->titleBox->text().size(), 50);
     // Another window coming and going does not erase it.
-    form->titleBox->Text(QStringLiteral("resta"));
+    form->titleBox->setText(QStringLiteral("resta"));
     QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QApplication::sendEvent(form->titleBox, &out);
     QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
     QApplication::sendEvent(form->titleBox, &in);
-    QCOMPARE(form->titleBox->Text(), QStringLiteral("resta"));
+    QCOMPARE(form->titleBox->text(), QStringLiteral("resta"));
 }
 
 void TestMainWindow::typedEntryThenLeavingIsNoChoice_data()
@@ -428,9 +428,9 @@ void TestMainWindow::typedEntryThenLeavingIsNoChoice()
         QTest::mouseClick(form->fontSizeBox, Qt::LeftButton);
     if (leaveBy != QLatin1String("enter"))
         QVERIFY(!form->fontBox->hasFocus() && !form->fontBox->lineEdit()->hasFocus());
-    QCOMPARE(form->printList->Height(), 1740.0f);
-    QCOMPARE(form->printList->FontName(), QStringLiteral("Arial"));
-    QCOMPARE(form->fontBox->Text(), QStringLiteral("Times New Roman"));
+    QCOMPARE(form->printList->heightInTwips(), 1740.0f);
+    QCOMPARE(form->printList->fontName(), QStringLiteral("Arial"));
+    QCOMPARE(form->fontBox->text(), QStringLiteral("Times New Roman"));
     QVERIFY(boxes.shown.isEmpty());
 }
 
@@ -470,9 +470,9 @@ void TestMainWindow::realChoiceReachesHandler()
         }
         QTRY_VERIFY(!view->isVisible());
     }
-    QCOMPARE(form->fontBox->Text(), chosen);
-    QCOMPARE(form->printList->Height(), 1780.0f);
-    QCOMPARE(form->printList->FontName(), chosen);
+    QCOMPARE(form->fontBox->text(), chosen);
+    QCOMPARE(form->printList->heightInTwips(), 1780.0f);
+    QCOMPARE(form->printList->fontName(), chosen);
 }
 
 void TestMainWindow::closingWithLettersInSizeBox()
@@ -480,7 +480,7 @@ void TestMainWindow::closingWithLettersInSizeBox()
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
     form->fontSizeBox->setFocus(Qt::TabFocusReason);
-    form->fontSizeBox->Text(QStringLiteral("ab"));
+    form->fontSizeBox->setText(QStringLiteral("ab"));
     QPointer<MainWindow> closing = form;
     QTest::mouseClick(form->closeLabel, Qt::LeftButton, {}, QPoint(6, 8));
     QTRY_VERIFY(closing.isNull());
@@ -508,8 +508,8 @@ void TestMainWindow::printButtonStates()
     QFETCH(int, lines);
     for (QChar a : actions)
         QTest::mouseClick(a == u'a' ? form->appendButton : form->clearListButton, Qt::LeftButton);
-    QCOMPARE(form->printButton->Enabled(), enabled);
-    QCOMPARE(form->printList->ListCount(), lines);
+    QCOMPARE(form->printButton->isEnabled(), enabled);
+    QCOMPARE(form->printList->count(), lines);
 }
 
 void TestMainWindow::blocksFollowEachOther()
@@ -528,13 +528,13 @@ void TestMainWindow::failingAppendEnablesPrintFirst()
     auto *breaking = new BreakingFileList(form);
     form->fileList = breaking;
     fixture::waitIdle(); // its entries are in
-    QVERIFY(!form->printButton->Enabled());
+    QVERIFY(!form->printButton->isEnabled());
     QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Lettura interrotta."));
-    QVERIFY(form->printButton->Enabled());
-    QCOMPARE(form->printList->ListCount(), 0);
+    QVERIFY(form->printButton->isEnabled());
+    QCOMPARE(form->printList->count(), 0);
 }
 
 void TestMainWindow::treeMovedAfterCarryingOver()
@@ -585,8 +585,8 @@ void TestMainWindow::folderCannotBeCarriedOver()
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY2(boxes.shown[0].prompt.contains(reason), qPrintable(boxes.shown[0].prompt));
     // The file list keeps its folder and entries; the print list every line.
-    QCOMPARE(form->fileList->Path(), tk::nameToText(folder->path));
-    QCOMPARE(form->fileList->ListCount(), 2);
+    QCOMPARE(form->fileList->path(), tk::nameToText(folder->path));
+    QCOMPARE(form->fileList->count(), 2);
     QCOMPARE(listLines(), before);
     // A block appended now pairs the file list's folder with its own names, never
     // the folder that failed with them.
@@ -621,7 +621,7 @@ void TestMainWindow::threadThatCannotStart()
     const QString failure = boxes.shown.isEmpty() ? QString() : boxes.shown.last().prompt;
     QVERIFY2(failure.startsWith(QStringLiteral("Impossibile avviare")), qPrintable(failure));
     QVERIFY(!form->printPending());
-    QCOMPARE(form->fileList->Path(), tk::nameToText(folder->path));
+    QCOMPARE(form->fileList->path(), tk::nameToText(folder->path));
     QCOMPARE(listLines(), before);
     QVERIFY(submitted.isEmpty());
 
@@ -629,7 +629,7 @@ void TestMainWindow::threadThatCannotStart()
     fixture::waitIdle();
     QTRY_VERIFY(!form->printPending());
     if (action == QLatin1String("select"))
-        QCOMPARE(form->fileList->Path(), tk::nameToText(*folder / "target"));
+        QCOMPARE(form->fileList->path(), tk::nameToText(*folder / "target"));
     else
         QCOMPARE(submitted.size(), 1);
 }
@@ -647,7 +647,7 @@ void TestMainWindow::folderWithoutExecutePermissionLists()
     });
     ::chmod((*folder / "target").constData(), 0755);
     QVERIFY(boxes.shown.isEmpty());
-    QCOMPARE(form->fileList->Items(), QStringList{"inside"});
+    QCOMPARE(form->fileList->items(), QStringList{"inside"});
 }
 
 void TestMainWindow::oddNamesAppendedExactly()
@@ -666,7 +666,7 @@ void TestMainWindow::oddNamesAppendedExactly()
     QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
     QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
-    const QList<tk::ListLine> lines = form->printList->Lines();
+    const QList<tk::ListLine> lines = form->printList->lines();
     QCOMPARE(lines.size(), 3 + names.size());
     QCOMPARE(lines[2].kind, tk::ListLine::LineBreak);
     QSet<QByteArray> back;
@@ -685,12 +685,12 @@ void TestMainWindow::moreNamesThanASixteenBitCount()
     form->folderTree->open(big.path);
     QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
     fixture::waitIdle();
-    QCOMPARE(form->fileList->ListCount(), 32768);
+    QCOMPARE(form->fileList->count(), 32768);
     QTest::mouseClick(form->appendButton, Qt::LeftButton);
     QVERIFY(boxes.shown.isEmpty());
-    QCOMPARE(form->printList->ListCount(), 32771);
-    QCOMPARE(form->printList->List(3), QStringLiteral("f0"));
-    QCOMPARE(form->printList->List(32770), QStringLiteral("f32767"));
+    QCOMPARE(form->printList->count(), 32771);
+    QCOMPARE(form->printList->lineText(3), QStringLiteral("f0"));
+    QCOMPARE(form->printList->lineText(32770), QStringLiteral("f32767"));
     QCOMPARE(form->printList->model()->rowCount(), 32771);
 }
 
@@ -770,10 +770,10 @@ void TestMainWindow::print()
             listed = odd.path;
         } else if (step == u'L') {
             for (const QString &l : lines.mid(3))
-                form->printList->AddItem(l);
-            form->printButton->Enabled(true);
+                form->printList->addEntry(l);
+            form->printButton->setEnabled(true);
         } else if (step == u'e') {
-            form->printButton->Enabled(true);
+            form->printButton->setEnabled(true);
         }
     }
     fixture::waitIdle();
@@ -784,16 +784,16 @@ void TestMainWindow::print()
     if (!typedFont.isNull())
         QTest::keyClicks(form->fontBox->lineEdit(), typedFont);
     if (!size.isNull())
-        form->fontSizeBox->Text(size);
+        form->fontSizeBox->setText(size);
     if (!title.isNull())
-        form->titleBox->Text(title);
+        form->titleBox->setText(title);
     for (QString &line : lines)
         if (line == QLatin1String("%folder"))
             line = tk::nameToText(listed);
 
     boxes.answer = yes ? tk::MessageAnswer::Yes : tk::MessageAnswer::No;
     const QStringList before = listLines();
-    const QString sizeBefore = form->fontSizeBox->Text();
+    const QString sizeBefore = form->fontSizeBox->text();
     clickPrint();
     QCOMPARE(boxes.shown.size(), failure.isEmpty() ? 1 : 2);
     QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Avvio la stampa su stampante predefinita"));
@@ -802,14 +802,14 @@ void TestMainWindow::print()
     QCOMPARE(boxes.shown[0].icon, tk::MessageIcon::None);
     // The window itself is left as it was.
     QCOMPARE(listLines(), before);
-    QVERIFY(form->printButton->Enabled());
-    QCOMPARE(form->fontSizeBox->Text(), sizeBefore);
-    QCOMPARE(form->printList->FontName(), listFont);
+    QVERIFY(form->printButton->isEnabled());
+    QCOMPARE(form->fontSizeBox->text(), sizeBefore);
+    QCOMPARE(form->printList->fontName(), listFont);
     if (!failure.isEmpty()) {
         QVERIFY2(boxes.shown[1].prompt.contains(failure), qPrintable(boxes.shown[1].prompt));
         QCOMPARE(boxes.shown[1].title, QStringLiteral("Tabulino"));
         QVERIFY(submitted.isEmpty());
-        form->fontSizeBox->Text(QStringLiteral("8"));
+        form->fontSizeBox->setText(QStringLiteral("8"));
         clickPrint();
     }
     if (lines.isEmpty()) {

@@ -110,9 +110,9 @@ void TestPrintEndToEnd::documents()
     if (!block)
         QTest::mouseClick(form->clearListButton, Qt::LeftButton);
     if (!title.isEmpty())
-        form->titleBox->Text(title);
-    form->fontBox->Text(font);
-    form->fontSizeBox->Text(QStringLiteral("12"));
+        form->titleBox->setText(title);
+    form->fontBox->setText(font);
+    form->fontSizeBox->setText(QStringLiteral("12"));
 
     const QString pdf = print();
     QVERIFY2(!pdf.isEmpty(), "nothing reached the printer");
@@ -140,15 +140,15 @@ void TestPrintEndToEnd::documents()
     if (block)
         QVERIFY(qAbs(top[QStringLiteral("a.txt")] - top[Separator] - 4 * line) < 0.5);
     // The window is unchanged and printing stays possible.
-    QVERIFY(form->printButton->Enabled());
-    QCOMPARE(form->printList->ListCount(), block ? 5 : 0);
+    QVERIFY(form->printButton->isEnabled());
+    QCOMPARE(form->printList->count(), block ? 5 : 0);
 }
 
 void TestPrintEndToEnd::emptyTitleKeepsItsLines()
 {
     QTest::mouseClick(form->appendButton, Qt::LeftButton);
     const QString withTitle = print();
-    form->titleBox->Text(QString());
+    form->titleBox->setText(QString());
     const QString without = print();
     QVERIFY(!withTitle.isEmpty() && !without.isEmpty());
     auto ruleTop = [](const QString &pdf) {

@@ -157,8 +157,8 @@ void TestShell::drag()
     QFETCH(Qt::CursorShape, pointer);
     QFETCH(bool, dragging);
     const QPoint start = form->pos();
-    const float tx = tk::Screen::TwipsPerPixelX();
-    const float ty = tk::Screen::TwipsPerPixelY();
+    const float tx = tk::Screen::twipsPerPixelX();
+    const float ty = tk::Screen::twipsPerPixelY();
     for (const QString &step : steps.split(QLatin1String("; "))) {
         const QStringList parts = step.split(QLatin1Char(' '));
         const QStringList xy = parts[1].split(QLatin1Char(','));

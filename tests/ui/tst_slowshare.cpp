@@ -90,8 +90,8 @@ class TestSlowShare : public QObject
     QStringList lines() const
     {
         QStringList l;
-        for (int i = 0; i < form->printList->ListCount(); ++i)
-            l << form->printList->List(i);
+        for (int i = 0; i < form->printList->count(); ++i)
+            l << form->printList->lineText(i);
         return l;
     }
 
@@ -152,8 +152,8 @@ void TestSlowShare::orderKeptOnASlowShare()
     const QStringList block{QString(70, QLatin1Char('-')), tk::nameToText(sotto), QStringLiteral("\r\n"),
                             QStringLiteral("altro.txt"), QStringLiteral("dentro.txt")};
     QCOMPARE(lines(), block + block);
-    QVERIFY(form->printButton->Enabled());
-    QCOMPARE(form->fileList->Path(), tk::nameToText(sotto));
+    QVERIFY(form->printButton->isEnabled());
+    QCOMPARE(form->fileList->path(), tk::nameToText(sotto));
     QVERIFY(boxes.shown.isEmpty());
     if (delay != QLatin1String("0"))
         QVERIFY2(ticks > 10, "the window's thread did not run while the share was read");
@@ -162,7 +162,7 @@ void TestSlowShare::orderKeptOnASlowShare()
 void TestSlowShare::hungShareHoldsNothing()
 {
     auto share = std::make_unique<fixture::Share>(QStringLiteral("forever"));
-    const QString before = form->folderTree->Path();
+    const QString before = form->folderTree->path();
     form->folderTree->open(share->path);
     QTRY_VERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
@@ -173,7 +173,7 @@ void TestSlowShare::hungShareHoldsNothing()
     QTest::mouseClick(form->aboutLabel, Qt::LeftButton, {}, QPoint(4, 4));
     QTRY_VERIFY(form->aboutWindow() && form->aboutWindow()->isVisible());
     QCOMPARE(lines(), block(folder->path, {QStringLiteral("qui.txt")}));
-    QCOMPARE(form->folderTree->Path(), before); // the last good state
+    QCOMPARE(form->folderTree->path(), before); // the last good state
 
     // "x" closes the window with the read still stuck: nothing waits for it.
     QPointer<AboutWindow> about = form->aboutWindow();
@@ -206,7 +206,7 @@ void TestSlowShare::siblingOfAHungFolderOpens()
     QTest::mouseClick(form->printButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(tk::idle(), 10000);
     const QByteArray sotto = share.path + "/sotto";
-    QCOMPARE(form->folderTree->Path(), tk::nameToText(sotto));
+    QCOMPARE(form->folderTree->path(), tk::nameToText(sotto));
     waitPrinted(1);
     const QStringList printed = printer->documents()[0].lines;
     QCOMPARE(printed.mid(3), printedBlock(sotto, {QStringLiteral("altro.txt"), QStringLiteral("dentro.txt")}));
@@ -221,12 +221,12 @@ void TestSlowShare::printQueuedBehindSlowReads()
     // the title the box held at the click.
     fixture::Share share(QStringLiteral("1"));
     const QByteArray sotto = share.path + "/sotto";
-    const QString title = form->titleBox->Text();
+    const QString title = form->titleBox->text();
     form->folderTree->open(sotto);
     QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
     QTest::mouseClick(form->appendButton, Qt::LeftButton);
     QTest::mouseClick(form->printButton, Qt::LeftButton);
-    form->titleBox->Text(QStringLiteral("scritto dopo il clic"));
+    form->titleBox->setText(QStringLiteral("scritto dopo il clic"));
     QVERIFY(boxes.shown.isEmpty());
     fixture::waitIdle();
     QCOMPARE(boxes.shown.size(), 1);
@@ -244,14 +244,14 @@ void TestSlowShare::folderRemovedDuringItsRead()
     const QByteArray via = share.path + "/via";
     form->folderTree->open(via);
     fixture::waitIdle();
-    QCOMPARE(form->folderTree->Path(), tk::nameToText(via));
+    QCOMPARE(form->folderTree->path(), tk::nameToText(via));
     QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
     QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY2(boxes.shown[0].prompt.contains(QStringLiteral("non esiste più")), qPrintable(boxes.shown[0].prompt));
     // The file list keeps its folder, and the block pairs that folder with its own names.
-    QCOMPARE(form->fileList->Path(), tk::nameToText(folder->path));
+    QCOMPARE(form->fileList->path(), tk::nameToText(folder->path));
     QCOMPARE(lines(), block(folder->path, {QStringLiteral("qui.txt")}));
 }
 

@@ -83,11 +83,11 @@ void TestStart::opensFolder()
         QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
         QVERIFY2(boxes.shown[0].prompt.contains(tk::nameToText(folder)), qPrintable(boxes.shown[0].prompt));
     }
-    QCOMPARE(form->folderTree->Path(), tk::nameToText(expected));
-    QCOMPARE(form->fileList->Path(), tk::nameToText(expected));
+    QCOMPARE(form->folderTree->path(), tk::nameToText(expected));
+    QCOMPARE(form->fileList->path(), tk::nameToText(expected));
     QStringList listed;
-    for (int i = 0; i < form->fileList->ListCount(); ++i)
-        listed << form->fileList->List(i);
+    for (int i = 0; i < form->fileList->count(); ++i)
+        listed << form->fileList->lineText(i);
     QCOMPARE(listed, files);
 }
 
@@ -114,9 +114,9 @@ void TestStart::unreadableCurrentFolder()
     QVERIFY2(boxes.shown[0].prompt.contains(QStringLiteral("permesso negato"))
                  && boxes.shown[0].prompt.contains(tk::nameToText(QByteArray(real))),
              qPrintable(boxes.shown[0].prompt));
-    QCOMPARE(form->folderTree->Path(), tk::nameToText(QByteArray(real)));
-    QCOMPARE(form->fileList->Path(), tk::nameToText(QByteArray(real)));
-    QCOMPARE(form->fileList->Items(), QStringList{"fuori.txt"});
+    QCOMPARE(form->folderTree->path(), tk::nameToText(QByteArray(real)));
+    QCOMPARE(form->fileList->path(), tk::nameToText(QByteArray(real)));
+    QCOMPARE(form->fileList->items(), QStringList{"fuori.txt"});
 }
 
 QTEST_MAIN(TestStart)

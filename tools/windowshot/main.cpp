@@ -117,9 +117,9 @@ int main(int argc, char **argv)
     form.folderTree->open(QFile::encodeName(docs));
     form.selectFolder();
     form.appendToList();
-    form.titleBox->Text(QStringLiteral("Documenti da archiviare"));
+    form.titleBox->setText(QStringLiteral("Documenti da archiviare"));
     form.fontBox->setCurrentIndex(2);
-    form.fontSizeBox->Text(QStringLiteral("10"));
+    form.fontSizeBox->setText(QStringLiteral("10"));
     form.show();
     form.folderTree->setFocus();
     QApplication::processEvents();

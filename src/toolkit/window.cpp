@@ -1,4 +1,4 @@
-#include "toolkit/form.h"
+#include "toolkit/window.h"
 
 #include "toolkit/msgbox.h"
 
@@ -10,38 +10,38 @@
 
 namespace tk {
 
-Form::Form(QWidget *parent) : QWidget(parent, Qt::Window)
+Window::Window(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     installWidgetHooks();
 }
 
-float Form::Left() const
+float Window::leftInTwips() const
 {
-    return float(pos().x()) * Screen::TwipsPerPixelX();
+    return float(pos().x()) * Screen::twipsPerPixelX();
 }
 
-float Form::Top() const
+float Window::topInTwips() const
 {
-    return float(pos().y()) * Screen::TwipsPerPixelY();
+    return float(pos().y()) * Screen::twipsPerPixelY();
 }
 
-float Form::Width() const
+float Window::widthInTwips() const
 {
-    return float(frameGeometry().width()) * Screen::TwipsPerPixelX();
+    return float(frameGeometry().width()) * Screen::twipsPerPixelX();
 }
 
-float Form::Height() const
+float Window::heightInTwips() const
 {
-    return float(frameGeometry().height()) * Screen::TwipsPerPixelY();
+    return float(frameGeometry().height()) * Screen::twipsPerPixelY();
 }
 
-void Form::Move(float left, float top)
+void Window::moveInTwips(float left, float top)
 {
-    move(int(std::lround(left / Screen::TwipsPerPixelX())), int(std::lround(top / Screen::TwipsPerPixelY())));
+    move(int(std::lround(left / Screen::twipsPerPixelX())), int(std::lround(top / Screen::twipsPerPixelY())));
 }
 
-void Form::showGrabPointer(bool grabbed)
+void Window::showGrabPointer(bool grabbed)
 {
     if (grabbed)
         setCursor(Qt::SizeAllCursor);
@@ -49,7 +49,7 @@ void Form::showGrabPointer(bool grabbed)
         unsetCursor();
 }
 
-void Form::Show()
+void Window::showInFront()
 {
     if (isMinimized())
         showNormal();
@@ -59,12 +59,7 @@ void Form::Show()
     activateWindow();
 }
 
-void Form::Unload()
-{
-    close();
-}
-
-void Form::centreOnScreen()
+void Window::centreOnScreen()
 {
     const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)

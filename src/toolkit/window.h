@@ -5,26 +5,25 @@
 namespace tk {
 
 // A top-level window of the program. Positions are twips on the screen.
-class Form : public QWidget
+class Window : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Form(QWidget *parent = nullptr);
+    explicit Window(QWidget *parent = nullptr);
 
-    float Left() const;
-    float Top() const;
-    float Width() const;
-    float Height() const;
+    float leftInTwips() const;
+    float topInTwips() const;
+    float widthInTwips() const;
+    float heightInTwips() const;
     // Moves the window; its size is unchanged.
-    void Move(float left, float top);
+    void moveInTwips(float left, float top);
 
     // The pointer over the window: the four-way arrow while it is grabbed, else the usual one.
     void showGrabPointer(bool grabbed);
 
     // Shows the window modeless and brings it to the front.
-    void Show();
-    // Closes the window; it is deleted with its controls.
-    void Unload();
+    void showInFront();
+    // close() deletes the window with its controls (Qt::WA_DeleteOnClose).
 
     // Centres the window on the screen that holds it.
     void centreOnScreen();
