@@ -4,6 +4,8 @@
 //
 //   print_bench --write-lines FILE [COUNT]  writes the lines, one per text line
 //   print_bench --layout FILE               lays them out once (timed from outside)
+//   print_bench --against-draw-text FILE [RUNS]  the layout against one QPainter::drawText
+//                                           per line on the same writer, page and font
 //   print_bench --print FILE [RUNS]         prints them on the default printer RUNS
 //       times, each timed from the hand-over to the service (the user's "Sì") to
 //       the job accepted; prints the median, and the RSS before the first print and
@@ -17,12 +19,16 @@
 
 #include "core/failure.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <thread>
@@ -136,6 +142,55 @@ int printRuns(const printing::PrintDocument &doc, int runs)
 
 } // namespace
 
+// The plain way to lay the lines out: one QPainter::drawText per line, which shapes
+// each line anew. The reason the layout draws from a table of glyphs instead.
+QByteArray drawnLineByLine(const printing::PrintDocument &doc)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    QPainter painter(&writer);
+    const QFont font = printing::PdfLayout::fontFor(doc.fontName, doc.fontSize);
+    painter.setFont(QFont(font, &writer));
+    const QFontMetricsF metrics(painter.font(), &writer);
+    const qreal height = writer.pageLayout().paintRectPixels(writer.resolution()).height();
+    qreal y = metrics.ascent();
+    for (const QString &line : doc.lines) {
+        if (y + metrics.descent() > height) {
+            writer.newPage();
+            y = metrics.ascent();
+        }
+        painter.drawText(QPointF(0, y), line);
+        y += metrics.lineSpacing();
+    }
+    painter.end();
+    return buffer.data();
+}
+
+int againstDrawText(const printing::PrintDocument &doc, int runs)
+{
+    std::vector<double> ours, plain;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray a = printing::PdfLayout().render(doc);
+        ours.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        const QByteArray b = drawnLineByLine(doc);
+        plain.push_back(t.nsecsElapsed() / 1e6);
+        if (a.isEmpty() || b.isEmpty())
+            return 1;
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(plain.begin(), plain.end());
+    const double o = ours[ours.size() / 2], p = plain[plain.size() / 2];
+    std::printf("laying out %lld lines: ours %.0f ms, QPainter::drawText per line %.0f ms (medians of %d): %.2fx\n",
+                static_cast<long long>(doc.lines.size()), o, p, runs, o / p);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -153,6 +208,8 @@ int main(int argc, char **argv)
     }
     if ((args.size() == 3 || args.size() == 4) && args[1] == QLatin1String("--print"))
         return printRuns(document(readLines(args[2])), args.size() == 4 ? qMax(1, args[3].toInt()) : 1);
+    if ((args.size() == 3 || args.size() == 4) && args[1] == QLatin1String("--against-draw-text"))
+        return againstDrawText(document(readLines(args[2])), args.size() == 4 ? qMax(1, args[3].toInt()) : 5);
     if (args.size() == 3 && args[1] == QLatin1String("--layout")) {
         const QByteArray pdf = printing::PdfLayout().render(document(readLines(args[2])));
         return pdf.isEmpty() ? 1 : 0;

@@ -99,6 +99,11 @@ namespace {
 // as the collation does, and a run of digits is ranked as one number. The ranks are
 // taken from the collator itself, and checked against it once; if any check fails,
 // every name goes through ICU.
+// Why by hand: QCollator's sort keys take about four times as long. Measured with
+// `build-tests/bench/sort_bench 100000 7` and `... 1000000 3` on this program's
+// two-core machine (December 2026): 100,000 names 18 ms against 65 ms (0.28x),
+// 1,000,000 names 229 ms against 930 ms (0.25x). At a million names the difference
+// is seven tenths of a second before the list can show.
 struct AsciiRanks
 {
     bool usable = false;
