@@ -307,6 +307,10 @@ void sortNames(QStringList &names)
     // on its own, then the two merged: in a folder the kinds mostly come in long runs,
     // so the merge asks the collator little.
     const qsizetype n = names.size();
+    // Nothing to order, and no ranks to work out for it: at start in an empty folder
+    // that work (about 8 ms of a core, bench/startup_bench.sh) delayed the window.
+    if (n < 2)
+        return;
     const AsciiRanks &ranks = asciiRanks();
     UCollator *collator = nameCollator();
     std::vector<Entry> plain, other;
