@@ -16,7 +16,8 @@ inline constexpr float MaxFontPoints = 1638.0f;
 inline constexpr char16_t ConfirmPrompt[] = u"Avvio la stampa su stampante predefinita";
 
 // What one print hands to the print service: the whole document in one font name
-// and size, its lines already final (one document line is one printed line).
+// and size, its lines already final. A line too wide for the page goes on over
+// indented rows when it is laid out (printing/pdflayout.h).
 struct PrintDocument
 {
     QString fontName;
