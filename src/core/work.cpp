@@ -226,15 +226,6 @@ bool ReadTrack::takingIn() const
     return m_current && m_current == state().takingIn;
 }
 
-bool ReadTrack::supersede()
-{
-    if (!m_current)
-        return false;
-    detail::Job *job = std::exchange(m_current, nullptr);
-    detachJob(*job, Drain::Now);
-    return true;
-}
-
 BusyPointerHold::BusyPointerHold()
 {
     ++state().holds;

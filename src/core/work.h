@@ -49,8 +49,6 @@ public:
     // Within the `done` of work started on this track: the result is this track's
     // newest read (work started on two tracks may be newest on one of them only).
     bool takingIn() const;
-    // The newest read stops counting: its result will be dropped. False if none was pending.
-    bool supersede();
 
 private:
     friend struct detail::TrackAccess;

@@ -269,21 +269,10 @@ struct StartRead
     QStringList failures; // one message for each folder that could not be read
 };
 
-QString cannotRead(const QByteArray &folder, const QString &why, const QString &instead)
+// A failure to read the starting folder, and where the window opens instead.
+QString opensInstead(const QString &failure, const QString &instead)
 {
-    return QStringLiteral("Impossibile leggere la cartella «%1»: %2. Tabulino si apre sulla cartella %3.")
-        .arg(nameToText(folder), why, instead);
-}
-
-// The reason inside a folder-reading failure's message, for a sentence of our own.
-QString reasonOf(const Error &e)
-{
-    const QString &m = e.message();
-    const qsizetype colon = m.indexOf(QStringLiteral("»: "));
-    QString why = colon < 0 ? m : m.mid(colon + 3);
-    while (why.endsWith(QLatin1Char('.')))
-        why.chop(1);
-    return why;
+    return failure + QStringLiteral(" Tabulino si apre sulla cartella %1.").arg(instead);
 }
 
 } // namespace
@@ -314,10 +303,12 @@ void openStartFolder(FolderTree &tree, FileList &files, const QByteArray &reques
                         tryFolder(path);
                         return read;
                     } catch (const Error &e) {
-                        read.failures << cannotRead(requested, reasonOf(e), QStringLiteral("corrente"));
+                        read.failures << opensInstead(e.message(), QStringLiteral("corrente"));
                     }
                 } else {
-                    read.failures << cannotRead(requested, describeErrno(errno), QStringLiteral("corrente"));
+                    read.failures << opensInstead(QStringLiteral("Impossibile leggere la cartella «%1»: %2.")
+                                                      .arg(nameToText(requested), describeErrno(errno)),
+                                                  QStringLiteral("corrente"));
                 }
             }
             // The current folder, else the nearest ancestor that can be read, so that
@@ -333,14 +324,13 @@ void openStartFolder(FolderTree &tree, FileList &files, const QByteArray &reques
                     if (folder == "/")
                         throw;
                     if (currentFailure.isEmpty())
-                        currentFailure = reasonOf(e);
+                        currentFailure = e.message();
                     const qsizetype slash = folder.lastIndexOf('/');
                     folder = slash <= 0 ? QByteArrayLiteral("/") : folder.left(slash);
                 }
             }
             if (!currentFailure.isEmpty())
-                read.failures << cannotRead(current, currentFailure,
-                                            QStringLiteral("«%1»").arg(nameToText(read.tree.path)));
+                read.failures << opensInstead(currentFailure, QStringLiteral("«%1»").arg(nameToText(read.tree.path)));
             return read;
         },
         [&tree, &files](StartRead &&read) {

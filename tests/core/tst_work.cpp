@@ -317,8 +317,13 @@ void TestWork::oneReadForTwoTracks()
             filesTook = files.takingIn();
         });
     QCOMPARE(tk::pendingWork(), 1);
-    QVERIFY(tree.supersede());
-    QCOMPARE(tk::pendingWork(), 1); // still the newest read of the file list
+    // A newer read of the tree alone: the first is still the file list's newest.
+    bool newerTook = false;
+    tk::startWork(
+        &context, {&tree}, [] { return 2; }, [&](int) { newerTook = tree.takingIn(); });
+    QCOMPARE(tk::pendingWork(), 2);
+    QTRY_VERIFY(newerTook);
+    QCOMPARE(tk::pendingWork(), 1);
     gate.let();
     fixture::waitIdle();
     QVERIFY(!treeTook);

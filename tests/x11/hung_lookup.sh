@@ -4,7 +4,6 @@
 # time, "?" is served, and "x" ends the program at once.
 . "$(dirname "$0")/lib.sh"
 
-about_label=(196 8)
 mount_share 0 lookup=/nero
 
 folder=$(fixture_folder)
@@ -13,11 +12,7 @@ wait_limit=5
 main=$(wait_window '^Tabulino v1\.0$') || true
 require "the main window shows while its folder's look-up hangs" [ -n "$main" ]
 
-click_in "$main" "${about_label[@]}"
-about=$(wait_window '^\?$') || true
-require "a click on \"?\" is served" [ -n "$about" ]
-xdotool windowactivate --sync "$about" key --clearmodifiers alt+F4 || true
-check "the about window closes" eventually has_no_window '^\?$'
+about_window_served "$main" "while the look-up hangs"
 
 click_in "$main" "${close_label[@]}"
 wait_limit=2

@@ -4,18 +4,13 @@
 # "?", and "x" ends the program at once though its reads are stuck.
 . "$(dirname "$0")/lib.sh"
 
-about_label=(196 8)
 mount_share forever
 
 start_program "$share"
 main=$(wait_window '^Tabulino v1\.0$') || true
 require "the main window is shown while its folder cannot be read" [ -n "$main" ]
 
-click_in "$main" "${about_label[@]}"
-about=$(wait_window '^\?$') || true
-require "a click on \"?\" is served during the read" [ -n "$about" ]
-xdotool windowactivate --sync "$about" key --clearmodifiers alt+F4 || true
-check "the about window closes" eventually has_no_window '^\?$'
+about_window_served "$main" "during the read"
 check "the program goes on" program_running
 
 click_in "$main" "${close_label[@]}"

@@ -332,3 +332,14 @@ end_share() {
     rmdir "$share" 2>/dev/null || true
     cleanup
 }
+
+# about_window_served <main window> <when>: "?" opens the about window, and Alt+F4, the
+# window manager's close key, closes it again, as a user would.
+about_window_served() {
+    local about
+    click_in "$1" 196 8
+    about=$(wait_window '^\?$') || true
+    require "a click on \"?\" is served $2" [ -n "$about" ]
+    xdotool windowactivate --sync "$about" key --clearmodifiers alt+F4 || true
+    check "the about window closes" eventually has_no_window '^\?$'
+}
