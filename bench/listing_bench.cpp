@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <fcntl.h>
@@ -124,8 +125,28 @@ struct Action
 
 } // namespace
 
+// A folder of n empty files with realistic names: words, numbers, mixed case, some
+// accents.
+static bool makeFolder(const QByteArray &folder, int n)
+{
+    if (::mkdir(folder.constData(), 0755) != 0)
+        return false;
+    const char *stems[] = {"Foto", "documento", "Relazione_", "fattura-", "Perché ", "readme", "IMG_", "appunti."};
+    for (int i = 0; i < n; ++i) {
+        const QByteArray name = folder + '/' + stems[i % 8] + QByteArray::number(i * 7919 % 1000003) + ".txt";
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+    }
+    return true;
+}
+
 int main(int argc, char **argv)
 {
+    // The same folder for bench/first_names_bench.sh: listing_bench --make-folder DIR N.
+    if (argc == 4 && std::strcmp(argv[1], "--make-folder") == 0)
+        return makeFolder(argv[2], atoi(argv[3])) ? 0 : 1;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? atoi(argv[1]) : 100000;
@@ -133,14 +154,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir tmp;
     const QByteArray folder = QFile::encodeName(tmp.path()) + "/many";
-    ::mkdir(folder.constData(), 0755);
-    // Realistic names: words, numbers, mixed case, some accents.
-    const char *stems[] = {"Foto", "documento", "Relazione_", "fattura-", "Perché ", "readme", "IMG_", "appunti."};
-    for (int i = 0; i < n; ++i) {
-        const QByteArray name = folder + '/' + stems[i % 8] + QByteArray::number(i * 7919 % 1000003) + ".txt";
-        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        ::close(fd);
-    }
+    if (!makeFolder(folder, n))
+        return 1;
     // The window starts in a folder without files; memory is measured from there.
     if (::chdir(QFile::encodeName(tmp.path()).constData()) != 0)
         return 1;

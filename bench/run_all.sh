@@ -28,6 +28,10 @@ bash "$root/bench/print_bench.sh" "$build"
 echo
 echo "== printing: 1,000,000 lines against paps | lp"
 bash "$root/bench/print_bench.sh" "$build" 3 1000000
+echo
+echo "== the first names on the screen against ls -1: 100,000 and 1,000,000 files"
+bash "$root/bench/first_names_bench.sh" "$build" 100000 9
+bash "$root/bench/first_names_bench.sh" "$build" 1000000 3
 if [ -f "$root/bench/startup_bench.sh" ]; then
   echo
   echo "== start-up against a minimal Qt window"

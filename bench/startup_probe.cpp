@@ -3,9 +3,12 @@
 // --rss-after MS it then leaves the program idle that long and reads its resident
 // memory. The program is ended with SIGTERM afterwards; its standard error goes to
 // /dev/null.
+// With --names X,Y,W,H it waits on after the window is shown until that rectangle of
+// the window (pixels) holds text: its light ground painted, with pixels darker than
+// mid-grey on it, as the file list's black names are. It then prints the milliseconds to that too.
 //
-// Usage: startup_probe [--rss-after MS] PROGRAM [ARGS...]
-// Prints: <milliseconds to the window> [<VmRSS in KiB>]
+// Usage: startup_probe [--rss-after MS | --names X,Y,W,H] PROGRAM [ARGS...]
+// Prints: <milliseconds to the window> [<VmRSS in KiB> | <milliseconds to the text>]
 
 #include <xcb/xcb.h>
 
@@ -18,6 +21,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -65,6 +69,31 @@ long residentKiB(pid_t pid)
     return -1;
 }
 
+struct Area
+{
+    int16_t x = 0, y = 0;
+    uint16_t width = 0, height = 0;
+};
+
+// Some pixel of the area is dark. The window's pixels are 32 bits, blue first.
+bool holdsText(xcb_connection_t *c, xcb_window_t w, const Area &a)
+{
+    Reply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, a.x, a.y, a.width, a.height, ~0u), nullptr),
+        &std::free);
+    if (!image || image->depth < 24)
+        return false;
+    const uint8_t *p = xcb_get_image_data(image.get());
+    const int length = xcb_get_image_data_length(image.get());
+    // A window not painted yet is black all over: the ground must be there too.
+    int dark = 0, light = 0;
+    for (int i = 0; i + 3 < length; i += 4) {
+        dark += p[i] < 0x80 && p[i + 1] < 0x80 && p[i + 2] < 0x80;
+        light += p[i] > 0xc0 && p[i + 1] > 0xc0 && p[i + 2] > 0xc0;
+    }
+    return dark > 0 && light > length / 4 / 2;
+}
+
 int fail(const char *what)
 {
     std::fprintf(stderr, "startup_probe: %s\n", what);
@@ -77,12 +106,19 @@ int main(int argc, char *argv[])
 {
     int first = 1;
     long rssAfterMs = -1;
+    std::optional<Area> textArea;
     if (argc > 2 && std::strcmp(argv[1], "--rss-after") == 0) {
         rssAfterMs = std::strtol(argv[2], nullptr, 10);
         first = 3;
+    } else if (argc > 2 && std::strcmp(argv[1], "--names") == 0) {
+        int x, y, w, h;
+        if (std::sscanf(argv[2], "%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0)
+            return fail("--names takes X,Y,W,H");
+        textArea = Area{int16_t(x), int16_t(y), uint16_t(w), uint16_t(h)};
+        first = 3;
     }
     if (first >= argc)
-        return fail("usage: startup_probe [--rss-after MS] PROGRAM [ARGS...]");
+        return fail("usage: startup_probe [--rss-after MS | --names X,Y,W,H] PROGRAM [ARGS...]");
 
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
@@ -109,6 +145,7 @@ int main(int argc, char *argv[])
     std::vector<xcb_window_t> candidates;
     const uint32_t windowMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     double ms = -1;
+    xcb_window_t shown = XCB_WINDOW_NONE;
     pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
     while (ms < 0 && Clock::now() - start < Limit) {
         xcb_generic_event_t *e = xcb_poll_for_event(c);
@@ -127,8 +164,21 @@ int main(int argc, char *argv[])
         for (xcb_window_t w : candidates)
             if (shownBy(c, w, wmPid, pid)) {
                 ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                shown = w;
                 break;
             }
+    }
+
+    // Looked at every quarter millisecond: the names have no event of their own.
+    double textMs = -1;
+    while (ms >= 0 && textArea && Clock::now() - start < Limit) {
+        if (holdsText(c, shown, *textArea)) {
+            textMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            break;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return fail("the program ended before showing any text");
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
 
     long rss = -1;
@@ -141,7 +191,11 @@ int main(int argc, char *argv[])
     xcb_disconnect(c);
     if (ms < 0)
         return fail("no window within 30 seconds");
-    if (rssAfterMs >= 0)
+    if (textArea && textMs < 0)
+        return fail("no text within 30 seconds");
+    if (textArea)
+        std::printf("%.1f %.1f\n", ms, textMs);
+    else if (rssAfterMs >= 0)
         std::printf("%.1f %ld\n", ms, rss);
     else
         std::printf("%.1f\n", ms);

@@ -1,5 +1,6 @@
 #include "ui/app.h"
 #include "ui/commandline.h"
+#include "core/startfolder.h"
 
 #include <QApplication>
 
@@ -15,6 +16,9 @@ int main(int argc, char *argv[])
     if (const auto status = commandline::helpOrVersion(argc, argv))
         return *status;
 
+    // The folder is read and sorted while Qt starts and the window is made.
+    if (const auto folder = commandline::likelyFolder(argc, argv))
+        tk::readStartFolderAhead(*folder);
     const auto early = app::prepareEarly();
     std::optional<commandline::DisplayFailureCaught> displayFailure(std::in_place, argc, argv);
     // Takes Qt's own options out of the arguments.

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tk {
 
 // Reading folders for the folder tree and the file list: names only, straight from
@@ -14,10 +16,25 @@ enum class EntryKind { Files, Folders };
 // Throws tk::Error with an Italian message when the folder cannot be read.
 QStringList readFolder(const QByteArray &folder, EntryKind kind);
 
+// Both kinds in one pass over the folder, each sorted by name, with the same rule.
+// A folder of a hundred thousand entries is listed once rather than twice.
+struct FolderEntries
+{
+    QStringList folders;
+    QStringList files;
+};
+// With `first`, as sortNames: it is given every folder and the first `firstCount`
+// files, when there are more files than that, before the rest are sorted.
+FolderEntries readFolderEntries(const QByteArray &folder, qsizetype firstCount = 0,
+                                const std::function<void(const FolderEntries &)> &first = {});
+
 // Sorts names case-insensitively, accents after their base letter and numbers by
 // value ("file2" before "file10"); names equal under that rule keep a fixed order by
 // their bytes, so no two names ever compare equal.
-void sortNames(QStringList &names);
+// With `first`, when there are more than `firstCount` names, `first` is given the
+// first `firstCount` of the result as soon as they are known, before the rest is
+// in order: a screenful can be shown while a large folder is still being sorted.
+void sortNames(QStringList &names, qsizetype firstCount = 0, const std::function<void(QStringList)> &first = {});
 
 // Loads the collation rules ahead of the first sort; safe from any thread.
 void prepareSorting();

@@ -167,6 +167,22 @@ void TextListModel::reset(QStringList lines)
     freeAside(std::move(old));
 }
 
+void TextListModel::extend(QStringList lines)
+{
+    Q_ASSERT(m_lineBreaks.empty() && m_parts.size() <= 1 && m_shown == m_count && lines.size() >= m_count);
+    const qsizetype before = m_count;
+    if (lines.size() > before)
+        beginInsertRows({}, int(before), int(lines.size() - 1));
+    std::vector<QStringList> old = std::exchange(m_parts, {});
+    m_partStarts.clear();
+    m_count = 0;
+    addPart(std::move(lines), true);
+    m_shown = m_count;
+    if (m_count > before)
+        endInsertRows();
+    freeAside(std::move(old));
+}
+
 UpdateBatch::UpdateBatch()
 {
     ++batchDepth;

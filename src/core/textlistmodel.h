@@ -27,6 +27,9 @@ public:
     void appendText(const QStringList &lines);
     void clear();
     void reset(QStringList lines);
+    // For a list made by reset: `lines` begin with the lines it holds and replace them,
+    // so that the views only gain rows at the end (a list shown before it was whole).
+    void extend(QStringList lines);
     qsizetype count() const { return m_count; }
     const QString &at(qsizetype i) const;
     ListLine::Kind kindAt(qsizetype i) const;

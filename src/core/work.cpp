@@ -374,6 +374,18 @@ void deliver(std::shared_ptr<Job> job)
     });
 }
 
+void deliverProgress(std::shared_ptr<Job> job, std::function<void()> show)
+{
+    handBack([job = std::move(job), show = std::move(show)] {
+        if (!job->counted)
+            return;
+        WorkState &s = state();
+        const Job *outer = std::exchange(s.takingIn, job.get());
+        dispatch([&] { show(); });
+        s.takingIn = outer;
+    });
+}
+
 } // namespace detail
 
 } // namespace tk

@@ -119,19 +119,27 @@ struct Job
 void beginJob(const std::shared_ptr<Job> &job, QObject *context, std::initializer_list<ReadTrack *> tracks);
 // From the work's thread: hands the job back to the window's thread.
 void deliver(std::shared_ptr<Job> job);
+// From the work's thread: runs `show` on the window's thread, as the job's `done`
+// would run, if the job still counts then. Its tracks stay pending.
+void deliverProgress(std::shared_ptr<Job> job, std::function<void()> show);
 
 } // namespace detail
 
-// Runs `work()` off the window's thread, then `done(result)` on the window's thread,
-// unless `context` has gone or every track the work was started on has had a newer
-// read meanwhile. The result is moved from one thread to the other, never shared.
-// A tk::Error thrown by `work` is shown to the user as a handler's failure would be,
-// and `done` is not called. Throws tk::Error, with nothing changed, when the work
-// cannot be started.
-template<class Work, class Done>
-void startWork(QObject *context, std::initializer_list<ReadTrack *> tracks, Work &&work, Done &&done)
+// Runs `work(progress)` off the window's thread, then `done(result)` on the window's
+// thread, unless `context` has gone or every track the work was started on has had a
+// newer read meanwhile. The result is moved from one thread to the other, never
+// shared. Meanwhile `progress(part)`, called from the work, runs `shown(part)` on the
+// window's thread on the same terms, in order and before `done`; the tracks stay
+// pending until `done` (ReadTrack::takingIn tells in `shown` too where the work is
+// the newest read). A tk::Error thrown by `work` is shown to the user as a handler's
+// failure would be, and `done` is not called. Throws tk::Error, with nothing
+// changed, when the work cannot be started.
+template<class Part, class Work, class Shown, class Done>
+void startWorkShowing(QObject *context, std::initializer_list<ReadTrack *> tracks, Work &&work, Shown &&shown,
+                      Done &&done)
 {
-    using Result = std::invoke_result_t<Work &>;
+    using Progress = std::function<void(Part &&)>;
+    using Result = std::invoke_result_t<Work &, const Progress &>;
     auto result = std::make_shared<std::optional<Result>>();
     auto job = std::make_shared<detail::Job>();
     job->finish = [result, done = std::forward<Done>(done)](std::exception_ptr failure) mutable {
@@ -139,10 +147,16 @@ void startWork(QObject *context, std::initializer_list<ReadTrack *> tracks, Work
             std::rethrow_exception(failure);
         done(std::move(**result));
     };
+    auto show = std::make_shared<std::decay_t<Shown>>(std::forward<Shown>(shown));
     // The thread first: if it cannot start, no read has been superseded.
-    runAside([job, result, work = std::forward<Work>(work)]() mutable {
+    runAside([job, result, show, work = std::forward<Work>(work)]() mutable {
+        const Progress progress = [&job, &show](Part &&part) {
+            detail::deliverProgress(job, [show, part = std::make_shared<Part>(std::move(part))] {
+                (*show)(std::move(*part));
+            });
+        };
         try {
-            result->emplace(work());
+            result->emplace(work(progress));
         } catch (...) {
             job->failure = std::current_exception();
         }
@@ -150,6 +164,17 @@ void startWork(QObject *context, std::initializer_list<ReadTrack *> tracks, Work
     });
     // The result comes back through the window's event queue, so after this.
     detail::beginJob(job, context, tracks);
+}
+
+// As startWorkShowing, for work that shows nothing before its result: `work()`.
+template<class Work, class Done>
+void startWork(QObject *context, std::initializer_list<ReadTrack *> tracks, Work &&work, Done &&done)
+{
+    struct Nothing
+    { };
+    startWorkShowing<Nothing>(
+        context, tracks, [work = std::forward<Work>(work)](const auto &) mutable { return work(); },
+        [](Nothing &&) {}, std::forward<Done>(done));
 }
 
 } // namespace tk

@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/folders.h"
 #include "core/names.h"
+#include "core/startfolder.h"
 #include "core/textlistmodel.h"
 #include "core/work.h"
 
@@ -11,10 +12,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
-#include <climits>
-#include <sys/stat.h>
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
@@ -152,9 +152,8 @@ namespace {
 
 // The tree's rows for an open folder: the root, each folder on the way down, the
 // folder's subfolders. Built off the window's thread.
-TreeRead readTree(const QByteArray &path)
+TreeRead treeOf(const QByteArray &path, const QStringList &subfolders)
 {
-    const QStringList subfolders = readFolder(path, EntryKind::Folders);
     const QList<QByteArray> parts = pathParts(path);
     TreeRead read;
     read.rows.reserve(size_t(parts.size() + 1 + subfolders.size()));
@@ -165,6 +164,11 @@ TreeRead readTree(const QByteArray &path)
         read.rows.push_back({name, int(parts.size() + 1), false});
     read.path = joinParts(parts, parts.size());
     return read;
+}
+
+TreeRead readTree(const QByteArray &path)
+{
+    return treeOf(path, readFolder(path, EntryKind::Folders));
 }
 
 } // namespace
@@ -252,6 +256,7 @@ void FileList::showFolder(const QString &path)
         [this](std::pair<QByteArray, QStringList> &&read) {
             m_folder = std::move(read.first);
             m_model->reset(std::move(read.second));
+            m_screenfulOf = nullptr;
         });
 }
 
@@ -260,87 +265,54 @@ QString FileList::path() const
     return nameToText(m_folder);
 }
 
-namespace {
-
-struct StartRead
-{
-    TreeRead tree;
-    QStringList files;
-    QStringList failures; // one message for each folder that could not be read
-};
-
-// A failure to read the starting folder, and where the window opens instead.
-QString opensInstead(const QString &failure, const QString &instead)
-{
-    return failure + QStringLiteral(" Tabulino si apre sulla cartella %1.").arg(instead);
-}
-
-} // namespace
-
 void openStartFolder(FolderTree &tree, FileList &files, const QByteArray &requested)
 {
-    startWork(
+    // A large folder's first screenful of files is shown as soon as it is known, and
+    // the rest joins it once sorted: the rows shown never move. Window's thread only.
+    struct Shown
+    {
+        bool tree = false;
+        bool files = false;
+    };
+    auto shown = std::make_shared<Shown>();
+    using Read = std::pair<TreeRead, StartFolder>;
+    startWorkShowing<Read>(
         &tree, {&tree.m_track, &files.m_track},
-        [requested]() {
-            StartRead read;
-            const auto tryFolder = [&read](const QByteArray &folder) {
-                read.tree = readTree(folder);
-                read.files = readFolder(read.tree.path, EntryKind::Files);
-            };
-            if (!requested.isEmpty()) {
-                // Its real path, as the tree names folders; the look-up itself may hang
-                // on a share whose server is gone, so it too is done here.
-                if (char *real = ::realpath(requested.constData(), nullptr)) {
-                    const QByteArray path(real);
-                    std::free(real);
-                    try {
-                        // A folder that can be listed but not entered leaves nothing to do
-                        // in it: its subfolders could not be opened.
-                        struct stat entered;
-                        if (::stat((path + "/.").constData(), &entered) != 0)
-                            throw Error(QStringLiteral("Impossibile leggere la cartella «%1»: %2.")
-                                            .arg(nameToText(path), describeErrno(errno)));
-                        tryFolder(path);
-                        return read;
-                    } catch (const Error &e) {
-                        read.failures << opensInstead(e.message(), QStringLiteral("corrente"));
-                    }
-                } else {
-                    read.failures << opensInstead(QStringLiteral("Impossibile leggere la cartella «%1»: %2.")
-                                                      .arg(nameToText(requested), describeErrno(errno)),
-                                                  QStringLiteral("corrente"));
+        [requested, shown, list = QPointer<FileList>(&files)](const std::function<void(Read &&)> &progress) {
+            // Usually read already, since the program started.
+            StartFolder read = takeStartFolder(requested, [&](const StartFolder &first) {
+                progress(Read(treeOf(first.path, first.folders), first));
+            });
+            // To the list holding the first screenful, even if a newer read of the list
+            // is pending: should that read fail, the list keeps this folder whole.
+            handBack([shown, list, files = read.files] {
+                if (list && shown->files && list->m_screenfulOf == shown.get()) {
+                    list->m_model->extend(files);
+                    list->m_screenfulOf = nullptr;
                 }
-            }
-            // The current folder, else the nearest ancestor that can be read, so that
-            // the window is always usable; both views show the same folder.
-            const QByteArray current = currentFolder();
-            QByteArray folder = current;
-            QString currentFailure;
-            for (;;) {
-                try {
-                    tryFolder(folder);
-                    break;
-                } catch (const Error &e) {
-                    if (folder == "/")
-                        throw;
-                    if (currentFailure.isEmpty())
-                        currentFailure = e.message();
-                    const qsizetype slash = folder.lastIndexOf('/');
-                    folder = slash <= 0 ? QByteArrayLiteral("/") : folder.left(slash);
-                }
-            }
-            if (!currentFailure.isEmpty())
-                read.failures << opensInstead(currentFailure, QStringLiteral("«%1»").arg(nameToText(read.tree.path)));
-            return read;
+            });
+            return Read(treeOf(read.path, read.folders), std::move(read));
         },
-        [&tree, &files](StartRead &&read) {
+        [&tree, &files, shown](Read &&first) {
             if (files.m_track.takingIn()) {
-                files.m_folder = read.tree.path;
-                files.m_model->reset(std::move(read.files));
+                files.m_folder = first.second.path;
+                files.m_model->reset(std::move(first.second.files));
+                files.m_screenfulOf = shown.get();
+                shown->files = true;
             }
-            if (tree.m_track.takingIn())
-                tree.showTree(std::move(read.tree));
-            for (const QString &failure : read.failures)
+            if (tree.m_track.takingIn()) {
+                tree.showTree(std::move(first.first));
+                shown->tree = true;
+            }
+        },
+        [&tree, &files, shown](Read &&read) {
+            if (files.m_track.takingIn() && !shown->files) {
+                files.m_folder = read.second.path;
+                files.m_model->reset(std::move(read.second.files));
+            }
+            if (tree.m_track.takingIn() && !shown->tree)
+                tree.showTree(std::move(read.first));
+            for (const QString &failure : read.second.failures)
                 reportFailure(failure);
         });
 }

@@ -78,6 +78,8 @@ private:
 
     QByteArray m_folder;
     ReadTrack m_track;
+    // The start read whose first screenful the list holds, until the rest joins it.
+    const void *m_screenfulOf = nullptr;
 };
 
 // The program's current folder as raw bytes ("/" if it cannot be told).

@@ -145,6 +145,15 @@ DisplayFailureCaught::~DisplayFailureCaught()
     delete std::exchange(heldBack, nullptr);
 }
 
+std::optional<QByteArray> likelyFolder(int argc, char **argv)
+{
+    if (argc <= 1)
+        return QByteArray();
+    if (argc == 2 && argv[1][0] != '-' && argv[1][0] != 0)
+        return QByteArray(argv[1]);
+    return std::nullopt;
+}
+
 Request read(const QStringList &arguments)
 {
     Options options;

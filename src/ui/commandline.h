@@ -34,6 +34,12 @@ struct Request
     QByteArray folder;
 };
 
+// The folder the arguments most likely ask for, read before the application object
+// takes its own options out, so that the folder can be read meanwhile: empty for the
+// current folder (no argument), the one argument that is not an option, else none.
+// Only a guess: read() has the last word.
+std::optional<QByteArray> likelyFolder(int argc, char **argv);
+
 // Reads the arguments the application object has left (QCoreApplication::arguments()):
 // at most one folder and no option of its own but --help and --version. A mistake is
 // said on standard error, in Italian.

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ private slots:
     void order();
     void plainNamesInTheCollatorsOrder_data();
     void plainNamesInTheCollatorsOrder();
+    void firstScreenfulAsTheWholeBegins_data();
+    void firstScreenfulAsTheWholeBegins();
     void filesAndFoldersApart();
     void oddNamesKeptExactly();
     void emptyAndFolderOnly();
@@ -63,6 +66,17 @@ static QStringList collatorOrder(QStringList names)
         const int c = collator.compare(a, b);
         return c != 0 ? c < 0 : a < b;
     });
+    return names;
+}
+
+// `count` names of a large folder: numbered photos, accented and plain, some equal
+// but for case, in long runs of each kind.
+static QStringList manyNames(int count)
+{
+    static const char *const stems[] = {"Foto", "foto", "perché", "Perche", "èra", "era", "IMG_", "ß", "zeta", "a"};
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QString::fromUtf8(stems[(i / 997) % 10]) + QString::number((i * 7919) % 100003) + QStringLiteral(".jpg");
     return names;
 }
 
@@ -110,6 +124,7 @@ void TestFolders::plainNamesInTheCollatorsOrder_data()
             pairs.push_back(QString(QChar(a)) + QChar(b));
     }
     QTest::newRow("short names") << pairs;
+    QTest::newRow("enough to be sorted on two threads") << manyNames(20000);
 }
 
 void TestFolders::plainNamesInTheCollatorsOrder()
@@ -119,6 +134,41 @@ void TestFolders::plainNamesInTheCollatorsOrder()
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
     tk::sortNames(shuffled);
     QCOMPARE(shuffled, collatorOrder(names));
+}
+
+void TestFolders::firstScreenfulAsTheWholeBegins_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<qsizetype>("firstCount");
+    QTest::newRow("no more than a screenful: none") << manyNames(10) << qsizetype(10);
+    QTest::newRow("one name more") << manyNames(11) << qsizetype(10);
+    QTest::newRow("both kinds, two threads") << manyNames(20000) << qsizetype(256);
+    QTest::newRow("accents only") << QStringList{"è3", "è1", "à", "ù", "ì", "ò", "é", "è2"} << qsizetype(3);
+    QTest::newRow("plain only") << QStringList{"b", "a", "d", "c"} << qsizetype(1);
+}
+
+void TestFolders::firstScreenfulAsTheWholeBegins()
+{
+    // Given before the rest is sorted, the first screenful is exactly the beginning
+    // of the whole order, so rows shown early never move.
+    QFETCH(QStringList, names);
+    QFETCH(qsizetype, firstCount);
+    QStringList shuffled = names;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+    std::optional<QStringList> first;
+    int calls = 0;
+    tk::sortNames(shuffled, firstCount, [&](QStringList screenful) {
+        first = std::move(screenful);
+        ++calls;
+    });
+    const QStringList whole = collatorOrder(names);
+    QCOMPARE(shuffled, whole);
+    if (names.size() <= firstCount) {
+        QCOMPARE(calls, 0);
+        return;
+    }
+    QCOMPARE(calls, 1);
+    QCOMPARE(*first, whole.mid(0, firstCount));
 }
 
 void TestFolders::filesAndFoldersApart()
@@ -133,6 +183,10 @@ void TestFolders::filesAndFoldersApart()
     QCOMPARE(tk::readFolder(f.path, EntryKind::Files),
              (QStringList{".hidden", "a.txt", "broken-link", "link-to-file", "z.txt"}));
     QCOMPARE(tk::readFolder(f.path, EntryKind::Folders), (QStringList{".git", "link-to-folder", "sub"}));
+    // Both at once, in one pass, the same.
+    const tk::FolderEntries both = tk::readFolderEntries(f.path);
+    QCOMPARE(both.files, tk::readFolder(f.path, EntryKind::Files));
+    QCOMPARE(both.folders, tk::readFolder(f.path, EntryKind::Folders));
 }
 
 void TestFolders::oddNamesKeptExactly()

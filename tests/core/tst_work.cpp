@@ -54,6 +54,8 @@ private slots:
     void oneReadForTwoTracks();
     void threadThatCannotStart();
     void busyPointerForWorkStartedOnTakingIn();
+    void partsShownWhileTheReadIsPending();
+    void partsOfASupersededReadDropped();
 };
 
 void TestWork::idleRunsAtOnce()
@@ -374,6 +376,63 @@ void TestWork::busyPointerForWorkStartedOnTakingIn()
     second.let();
     fixture::waitIdle();
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestWork::partsShownWhileTheReadIsPending()
+{
+    // Each part is shown in order, on the window's thread, while the handlers that
+    // wait for the read still wait; then the result, then the handlers.
+    QObject context;
+    tk::ReadTrack track;
+    Gate gate;
+    QStringList log;
+    bool pendingWhileShown = false, takingInWhileShown = false;
+    tk::startWorkShowing<QString>(
+        &context, {&track},
+        [opened = gate.opened](const std::function<void(QString &&)> &progress) {
+            progress(QStringLiteral("part 1"));
+            progress(QStringLiteral("part 2"));
+            opened.wait();
+            return QStringLiteral("whole");
+        },
+        [&](QString &&part) {
+            log << part;
+            pendingWhileShown = track.pending();
+            takingInWhileShown = track.takingIn();
+        },
+        [&](QString &&whole) { log << whole; });
+    tk::runInOrder(&context, {&track}, [&] { log << QStringLiteral("queued"); });
+    QTRY_COMPARE(log.size(), 2);
+    QCOMPARE(log, (QStringList{"part 1", "part 2"}));
+    QVERIFY(pendingWhileShown);
+    QVERIFY(takingInWhileShown);
+    gate.let();
+    fixture::waitIdle();
+    QCOMPARE(log, (QStringList{"part 1", "part 2", "whole", "queued"}));
+}
+
+void TestWork::partsOfASupersededReadDropped()
+{
+    // A part that arrives once a newer read has been asked for is not shown.
+    QObject context;
+    tk::ReadTrack track;
+    Gate gate;
+    QStringList log;
+    tk::startWorkShowing<QString>(
+        &context, {&track},
+        [opened = gate.opened](const std::function<void(QString &&)> &progress) {
+            opened.wait();
+            progress(QStringLiteral("old part"));
+            return QStringLiteral("old whole");
+        },
+        [&](QString &&part) { log << part; }, [&](QString &&whole) { log << whole; });
+    tk::startWork(
+        &context, {&track}, [] { return QStringLiteral("new whole"); }, [&](QString &&whole) { log << whole; });
+    gate.let();
+    fixture::waitIdle();
+    QTRY_COMPARE(tk::workThreadsRunning(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(log, QStringList{"new whole"});
 }
 
 QTEST_MAIN(TestWork)

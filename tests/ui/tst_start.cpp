@@ -7,11 +7,15 @@
 #include "ui/mainwindow.h"
 
 #include "toolkit/folderviews.h"
+#include "core/folders.h"
 #include "core/names.h"
+#include "core/startfolder.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -23,7 +27,20 @@ private slots:
     void opensFolder_data();
     void opensFolder();
     void unreadableCurrentFolder();
+    void readAheadServesItsOwnStartOnly_data();
+    void readAheadServesItsOwnStartOnly();
+    void firstScreenfulThenTheRest();
+    void restJoinsWhenANewerReadFails();
 };
+
+// The folders a start may ask for, in the current folder (which holds "qui.txt").
+static void addStartFolders(const fixture::Folder &current)
+{
+    fixture::makeFolder(current / "foto");
+    current.files({"foto/b.jpg", "foto/a.jpg"});
+    fixture::makeFolder(current / "caf\xe9");
+    current.files({"caf\xe9/menu.txt"});
+}
 
 void TestStart::opensFolder_data()
 {
@@ -54,10 +71,7 @@ void TestStart::opensFolder()
     QFETCH(QStringList, files);
 
     fixture::CurrentFolder current({"qui.txt"});
-    fixture::makeFolder(current / "foto");
-    current.files({"foto/b.jpg", "foto/a.jpg"});
-    fixture::makeFolder(current / "caf\xe9");
-    current.files({"caf\xe9/menu.txt"});
+    addStartFolders(current);
     QVERIFY(::symlink("foto", (current / "link").constData()) == 0);
     fixture::makeFolder(current / "chiusa", 0311);
     fixture::makeFolder(current / "sbarrata", 0644);
@@ -117,6 +131,125 @@ void TestStart::unreadableCurrentFolder()
     QCOMPARE(form->folderTree->path(), tk::nameToText(QByteArray(real)));
     QCOMPARE(form->fileList->path(), tk::nameToText(QByteArray(real)));
     QCOMPARE(form->fileList->items(), QStringList{"fuori.txt"});
+}
+
+void TestStart::readAheadServesItsOwnStartOnly_data()
+{
+    // The folder read while Qt starts, from the arguments as given, and the folder the
+    // window then asks for, from the arguments Qt has left.
+    QTest::addColumn<QByteArray>("readAhead");
+    QTest::addColumn<QByteArray>("asked");
+    QTest::addColumn<bool>("movedMeanwhile"); // the current folder is another by then
+    QTest::addColumn<QStringList>("files");
+    const QStringList here{QStringLiteral("qui.txt")};
+    const QStringList photos{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+    QTest::newRow("the same folder") << QByteArray("foto") << QByteArray("foto") << false << photos;
+    QTest::newRow("another folder") << QByteArray("foto") << QByteArray("caf\xe9") << false
+                                    << QStringList{QStringLiteral("menu.txt")};
+    QTest::newRow("an argument read otherwise") << QByteArray("caf\xe9") << QByteArray("caf\xef\xbf\xbd") << false
+                                                << here;
+    QTest::newRow("the current folder") << QByteArray() << QByteArray() << false << here;
+    QTest::newRow("the current folder, moved meanwhile")
+        << QByteArray() << QByteArray() << true << QStringList{QStringLiteral("altrove.txt")};
+    QTest::newRow("none ahead, then the current folder") << QByteArray("foto") << QByteArray() << false << here;
+}
+
+void TestStart::readAheadServesItsOwnStartOnly()
+{
+    QFETCH(QByteArray, readAhead);
+    QFETCH(QByteArray, asked);
+    QFETCH(bool, movedMeanwhile);
+    QFETCH(QStringList, files);
+
+    fixture::CurrentFolder current({"qui.txt"});
+    addStartFolders(current);
+    fixture::Folder elsewhere;
+    elsewhere.files({"altrove.txt"});
+    fixture::MessageBoxes boxes;
+
+    tk::readStartFolderAhead(readAhead);
+    std::optional<fixture::InFolder> moved;
+    if (movedMeanwhile)
+        moved.emplace(elsewhere.path);
+    QPointer<MainWindow> form = app::start(asked);
+    fixture::waitIdle();
+    QVERIFY(form);
+    const auto close = qScopeGuard([&] { delete form; });
+    QCOMPARE(form->fileList->items(), files);
+    QCOMPARE(form->folderTree->path(), form->fileList->path());
+
+    // A read ahead serves one start: a second window reads the folder anew.
+    current.files({"foto/c.jpg", "nuovo.txt", "caf\xe9/nuovo.txt"});
+    elsewhere.files({"nuovo.txt"});
+    QPointer<MainWindow> second = app::start(asked);
+    fixture::waitIdle();
+    const auto closeSecond = qScopeGuard([&] { delete second; });
+    QCOMPARE(second->fileList->items(), tk::readFolder(tk::textToName(second->fileList->path()), tk::EntryKind::Files));
+    QCOMPARE(second->fileList->count(), files.size() + 1);
+}
+
+// A folder of more files than a screenful, named so that plain and accented names
+// interleave in the order.
+static QStringList manyFiles(fixture::Folder &folder, int count)
+{
+    QList<QByteArray> names;
+    for (int i = 0; i < count; ++i)
+        names << (i % 3 == 0 ? QByteArray("\xc3\xa8ra ") : i % 3 == 1 ? QByteArray("era ") : QByteArray("Erba "))
+                + QByteArray::number((i * 37) % count) + ".txt";
+    folder.files(names);
+    return tk::readFolder(folder.path, tk::EntryKind::Files);
+}
+
+void TestStart::firstScreenfulThenTheRest()
+{
+    // A large folder's first screenful may be shown before the rest is sorted; the
+    // rest then joins it at the end: the rows shown never move, and the handlers
+    // that use the list wait for the whole of it.
+    fixture::Folder folder;
+    const QStringList whole = manyFiles(folder, tk::FirstScreenful + 100);
+    QPointer<MainWindow> form = app::start(folder.path);
+    QVERIFY(form);
+    const auto close = qScopeGuard([&] { delete form; });
+    QAbstractItemModel *model = form->fileList->QListView::model();
+    QStringList log;
+    connect(model, &QAbstractItemModel::modelReset, this, [&] {
+        log << QStringLiteral("reset %1").arg(model->rowCount());
+        if (model->rowCount() > 0 && !form->fileList->reads().pending())
+            log << QStringLiteral("read no longer pending");
+    });
+    connect(model, &QAbstractItemModel::rowsMoved, this, [&] { log << QStringLiteral("moved"); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [&] { log << QStringLiteral("removed"); });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &, int first, int last) { log << QStringLiteral("rows %1-%2").arg(first).arg(last); });
+    fixture::waitIdle();
+    QCOMPARE(form->fileList->items(), whole);
+    const QStringList screenful{QStringLiteral("reset %1").arg(tk::FirstScreenful),
+                                QStringLiteral("rows %1-%2").arg(tk::FirstScreenful).arg(whole.size() - 1)};
+    QCOMPARE(log, screenful);
+}
+
+void TestStart::restJoinsWhenANewerReadFails()
+{
+    // "Seleziona cartella" on a folder that cannot be read, asked while only the first
+    // screenful is shown: the list keeps its folder, whole.
+    fixture::Folder folder;
+    const QStringList whole = manyFiles(folder, tk::FirstScreenful + 100);
+    fixture::MessageBoxes boxes;
+    QPointer<MainWindow> form = app::start(folder.path);
+    QVERIFY(form);
+    const auto close = qScopeGuard([&] { delete form; });
+    bool asked = false;
+    connect(form->fileList->QListView::model(), &QAbstractItemModel::modelReset, this, [&] {
+        if (!asked && form->fileList->count() == tk::FirstScreenful) {
+            asked = true;
+            form->fileList->showFolder(tk::nameToText(folder / "manca"));
+        }
+    });
+    fixture::waitIdle();
+    QVERIFY(asked);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(form->fileList->path(), tk::nameToText(folder.path));
+    QCOMPARE(form->fileList->items(), whole);
 }
 
 QTEST_MAIN(TestStart)
