@@ -1,8 +1,12 @@
 #include "printing/cupsbackend.h"
 
 #include "printing/cupsservice.h"
+#include "printing/documentpipe.h"
 #include "printing/pdflayout.h"
 #include "printing/printdocument.h"
+
+#include <system_error>
+#include <thread>
 
 namespace printing {
 
@@ -14,10 +18,33 @@ void CupsBackend::send(const PrintDocument &doc, const Outcome &known)
     const PdfLayout layout(destination.pageSize, destination.unprintable);
     // A size that cannot print fails here, before any job exists.
     layout.linesPerPage(doc.fontName, doc.fontSize);
-    // Laid out while it is sent, never held whole: a 1,000,000-line PDF is 60 MB.
-    // A layout or a send that fails midway cancels the job (submitPdf).
-    submitPdf(destination.name, [&](QIODevice &out) { layout.render(doc, out); }, QStringLiteral("Tabulino"),
-              control);
+    const auto render = [&](QIODevice &out) { layout.render(doc, out); };
+    const QString title = QStringLiteral("Tabulino");
+
+    // Laid out on a thread of its own while the service makes the job, and sent as it
+    // comes: the service's round trips no longer wait for the layout, nor the layout
+    // for them (bench/print_bench.sh). Never held whole: a 1,000,000-line PDF is 60 MB,
+    // and at most 4 MB of it wait. A layout or a send that fails midway cancels the
+    // job (submitPdf).
+    DocumentPipe pipe;
+    std::thread layOut;
+    try {
+        layOut = std::thread([&] { pipe.produce(render); });
+    } catch (const std::system_error &) {
+        submitPdf(destination.name, render, title, control);
+        return;
+    }
+    struct Join
+    {
+        DocumentPipe &pipe;
+        std::thread &thread;
+        ~Join()
+        {
+            pipe.stop();
+            thread.join();
+        }
+    } join{pipe, layOut};
+    submitPdf(destination.name, [&](QIODevice &out) { pipe.drainInto(out); }, title, control);
 }
 
 } // namespace printing
