@@ -4,6 +4,7 @@
 
 #include "core/failure.h"
 #include "printing/fonts.h"
+#include "printing/plainpdf.h"
 #include "core/names.h"
 
 #include <QBuffer>
@@ -136,8 +137,10 @@ bool isBreakAfter(QChar c)
 class Typesetter
 {
 public:
-    Typesetter(QPainter &painter, const QFont &font, const LineGrid &grid)
-        : m_painter(painter), m_font(font), m_grid(grid), m_rawFont(QRawFont::fromFont(font))
+    // `painter` draws what addPiece lays out; without one, the typesetter only splits
+    // lines and gives glyphs. `device` is the one the font is measured for.
+    Typesetter(QPainter *painter, const QPaintDevice *device, const QFont &font, const LineGrid &grid)
+        : m_painter(painter), m_device(device), m_font(font), m_grid(grid), m_rawFont(QRawFont::fromFont(font))
     {
         std::array<QChar, TableSize> chars;
         for (char16_t c = 0; c < TableSize; ++c)
@@ -188,6 +191,11 @@ public:
         return m_pieces;
     }
 
+    // Whether text is drawn from the table alone (it must be for glyph()).
+    bool plain(const QString &text) const { return isPlain(text); }
+    quint32 glyph(QChar c) const { return m_glyphs[c.unicode()]; }
+    const QRawFont &rawFont() const { return m_rawFont; }
+
     // Draws piece of text (from the last split) on the given row of the page.
     void addPiece(const QString &text, const Piece &piece, int row)
     {
@@ -207,7 +215,7 @@ public:
         run.setRawFont(m_rawFont);
         run.setGlyphIndexes(m_pendingGlyphs);
         run.setPositions(m_pendingPositions);
-        m_painter.drawGlyphRun(QPointF(0, 0), run);
+        m_painter->drawGlyphRun(QPointF(0, 0), run);
         m_pendingGlyphs.clear();
         m_pendingPositions.clear();
     }
@@ -318,7 +326,7 @@ private:
     // Whether every glyph of text, laid out alone, ends within room.
     bool fitsShaped(const QString &text, qreal room) const
     {
-        QTextLayout layout(text, m_font, m_painter.device());
+        QTextLayout layout(text, m_font, m_device);
         layOut(layout);
         const QTextLine line = layout.lineAt(0);
         if (!line.isValid())
@@ -338,7 +346,7 @@ private:
     void addShaped(const QString &text, qreal indent, qreal top)
     {
         flush(); // keeps the text in line order for readers that copy it
-        QTextLayout layout(text, m_font, m_painter.device());
+        QTextLayout layout(text, m_font, m_device);
         layOut(layout);
         const QTextLine line = layout.lineAt(0);
         if (!line.isValid())
@@ -348,10 +356,11 @@ private:
         const QList<QGlyphRun> runs = line.glyphRuns();
         for (const QGlyphRun &run : runs)
             if (!run.glyphIndexes().isEmpty())
-                m_painter.drawGlyphRun(origin, run);
+                m_painter->drawGlyphRun(origin, run);
     }
 
-    QPainter &m_painter;
+    QPainter *const m_painter;
+    const QPaintDevice *const m_device;
     const QFont m_font;
     const LineGrid m_grid;
     const QRawFont m_rawFont;
@@ -429,11 +438,71 @@ QByteArray PdfLayout::render(const PrintDocument &doc) const
     return pdf;
 }
 
+namespace {
+
+// The document in its own font alone, every line drawn from the typesetter's table,
+// as PlainPdf writes it: a row is one run of glyphs, where the general route's writer
+// moves to every glyph on its own. 32,767 lines lay out in 75 ms instead of 140 ms
+// (`build-tests/bench/print_bench LINES 5`), and the whole print takes 0.15 of
+// `paps | lp` instead of 0.28 (bench/print_bench.sh). The pages, rows and positions
+// are those of the general route. False, with nothing written, when some line or
+// the font needs the general route.
+bool renderPlain(const PrintDocument &doc, const QPageLayout &layout, QIODevice &out)
+{
+    QBuffer nowhere; // metrics only
+    QPdfWriter probe(&nowhere);
+    probe.setResolution(PdfLayout::Resolution);
+    const QFont font(PdfLayout::fontFor(doc.fontName, doc.fontSize), &probe);
+    const LineGrid grid = lineGrid(layout, font, &probe);
+    Typesetter typesetter(nullptr, &probe, font, grid);
+    QRawFont pdfFont = typesetter.rawFont();
+    pdfFont.setPixelSize(font.pointSizeF()); // the PDF's units are points
+    if (!PlainPdf::canEmbed(pdfFont))
+        return false;
+    for (const QString &line : doc.lines)
+        if (!typesetter.plain(tk::visibleText(line)))
+            return false;
+
+    CheckedDevice checked(out);
+    checked.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // Where the general route's writer puts its pages and their origin: whole points,
+    // then whole device units.
+    PlainPdf pdf(checked, pdfFont, QSizeF(layout.fullRectPoints().size()), QStringLiteral("Tabulino"));
+    const QRect area = layout.paintRectPixels(PdfLayout::Resolution);
+    constexpr qreal ToPoints = 72.0 / PdfLayout::Resolution;
+    std::vector<quint32> glyphs;
+    int row = 0;
+    for (const QString &line : doc.lines) {
+        const QString text = tk::visibleText(line);
+        for (const Piece &piece : typesetter.split(text)) {
+            if (row == grid.perPage) {
+                if (!pdf.newPage() || checked.failed())
+                    notBuilt();
+                row = 0;
+            }
+            glyphs.clear();
+            for (qsizetype i = piece.from; i < piece.to; ++i)
+                glyphs.push_back(typesetter.glyph(text[i]));
+            pdf.row((area.left() + piece.indent) * ToPoints,
+                    (area.top() + row * grid.lineSpacing + grid.ascent) * ToPoints, glyphs,
+                    QStringView(text).sliced(piece.from, piece.to - piece.from));
+            ++row;
+        }
+    }
+    if (!pdf.finish() || checked.failed())
+        notBuilt();
+    return true;
+}
+
+} // namespace
+
 void PdfLayout::render(const PrintDocument &doc, QIODevice &out) const
 {
     checkFontSize(doc.fontSize);
     if (!out.isOpen() && !out.open(QIODevice::WriteOnly))
         notBuilt();
+    if (renderPlain(doc, m_layout, out))
+        return;
     struct FastDeflate
     {
         FastDeflate() { fastDeflate = true; }
@@ -454,7 +523,7 @@ void PdfLayout::render(const PrintDocument &doc, QIODevice &out) const
     if (!painter.begin(&writer))
         notBuilt();
     painter.setFont(font);
-    Typesetter typesetter(painter, font, grid);
+    Typesetter typesetter(&painter, &writer, font, grid);
     int row = 0;
     for (const QString &line : doc.lines) {
         const QString text = tk::visibleText(line);

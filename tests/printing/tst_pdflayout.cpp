@@ -541,10 +541,11 @@ void TestPdfLayout::oneCharacterTooLong()
     QFETCH(float, size);
     QFETCH(QChar, character);
 
-    const qreal right = pdfreader::pageSize(rendered(document({}))).width() - PdfLayout::MarginPoints;
     // How many fit on a row, read from a line far too long.
     const QList<pdfreader::Row> probe = pdfreader::rows(rendered(document({QString(400, character)}, font, size)));
     QVERIFY(probe.size() > 1);
+    // The right margin mirrors the left one as printed (whole points, not 15 mm exactly).
+    const qreal right = pdfreader::pageSize(rendered(document({}))).width() - probe[0].box.left();
     const qsizetype fit = probe[0].text.size();
     const qreal advance = probe[0].box.width() / fit;
     QVERIFY2(probe[0].box.right() <= right + 0.5 && probe[0].box.right() + advance > right,
