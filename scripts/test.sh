@@ -27,15 +27,16 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$asan_build" && ctest --output-on-failure --timeout 900 "$@")
 
 echo "== the tests of the work off the window's thread, built with ThreadSanitizer"
-# The work queue, the print sent from its own thread, and the window tests that read
-# folders (on disk and on a slow or hung share) and send prints. Only the program's
+# The work queue, the sort shared by two threads, the document pipe, the print sent
+# from its own thread, and the window tests that read folders (on disk and on a slow
+# or hung share) and send prints. Only the program's
 # own code is instrumented: Qt is not built with the sanitizer, so what Qt's libraries
 # do inside (their memmove, malloc and futex-based locks) is not looked at
 # (ignore_noninstrumented_modules), while every access the program's code makes,
 # to its own QList and QString data included, is. tests/tsan.supp names the few
 # reports left that come from inside Qt itself.
 tsan_build=${TABULINO_TSAN_BUILD_DIR:-$root/build-tsan}
-tsan_tests=(tst_work tst_cupsbackend tst_print_e2e tst_mainwindow tst_start tst_slowshare)
+tsan_tests=(tst_work tst_folders tst_documentpipe tst_cupsbackend tst_print_e2e tst_mainwindow tst_start tst_slowshare)
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULINO_TSAN=ON \
   -DTABULINO_BUILD_BENCH=OFF -DTABULINO_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$tsan_build" -j"$(nproc)" --target "${tsan_tests[@]}" slowshare tabulino-cups
