@@ -480,6 +480,22 @@ void sortNames(QStringList &names, qsizetype firstCount, const std::function<voi
 
 namespace {
 
+// From this many entries of one kind on, a folder is large: the ranks of plain names
+// the sort needs (about 3 ms of a core) are worked out on a second thread while the
+// rest is listed, rather than after.
+constexpr qsizetype RanksAheadFrom = 4096;
+
+// The thread that works out the ranks; none if the system has no thread to give, and
+// the sort works them out itself.
+std::thread startRanks()
+{
+    try {
+        return std::thread([] { asciiRanks(); });
+    } catch (const std::system_error &) {
+        return {};
+    }
+}
+
 // Lists `folder` once, giving each entry to the lists asked for (either may be null).
 void listFolder(const QByteArray &folder, QStringList *folders, QStringList *files)
 {
@@ -495,6 +511,16 @@ void listFolder(const QByteArray &folder, QStringList *folders, QStringList *fil
             QStringLiteral("Impossibile leggere la cartella «%1»: %2.").arg(nameToText(folder), describeErrno(err)));
     }
 
+    std::thread ranksAhead;
+    struct Join
+    {
+        std::thread &t;
+        ~Join()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } joinRanks{ranksAhead};
     errno = 0;
     while (const dirent *e = readdir(dir.get())) {
         const char *n = e->d_name;
@@ -510,8 +536,11 @@ void listFolder(const QByteArray &folder, QStringList *folders, QStringList *fil
         } else {
             isDir = false;
         }
-        if (QStringList *names = isDir ? folders : files)
+        if (QStringList *names = isDir ? folders : files) {
             names->push_back(nameToText(QByteArrayView(n, qsizetype(std::strlen(n)))));
+            if (names->size() == RanksAheadFrom && !ranksAhead.joinable())
+                ranksAhead = startRanks();
+        }
         errno = 0;
     }
     int err = errno;

@@ -25,6 +25,7 @@ private slots:
     void firstScreenfulAsTheWholeBegins_data();
     void firstScreenfulAsTheWholeBegins();
     void filesAndFoldersApart();
+    void largeFolderInOrder();
     void oddNamesKeptExactly();
     void emptyAndFolderOnly();
     void failures_data();
@@ -187,6 +188,20 @@ void TestFolders::filesAndFoldersApart()
     const tk::FolderEntries both = tk::readFolderEntries(f.path);
     QCOMPARE(both.files, tk::readFolder(f.path, EntryKind::Files));
     QCOMPARE(both.folders, tk::readFolder(f.path, EntryKind::Folders));
+}
+
+void TestFolders::largeFolderInOrder()
+{
+    // Large enough for the sort's ranks to be worked out while the rest is listed.
+    fixture::Folder f;
+    const QStringList names = manyNames(6000);
+    QList<QByteArray> bytes;
+    for (const QString &name : names)
+        bytes << name.toUtf8();
+    f.files(bytes);
+    const QStringList expected = collatorOrder(QStringList(QSet<QString>(names.cbegin(), names.cend()).values()));
+    QCOMPARE(tk::readFolder(f.path, EntryKind::Files), expected);
+    QCOMPARE(tk::readFolderEntries(f.path).files, expected);
 }
 
 void TestFolders::oddNamesKeptExactly()
