@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <dirent.h>
@@ -67,6 +68,12 @@ struct DirCloser
 };
 
 } // namespace
+
+QByteArray currentFolder()
+{
+    const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    return cwd ? QByteArray(cwd.get()) : QByteArrayLiteral("/");
+}
 
 QString describeErrno(int err)
 {

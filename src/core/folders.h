@@ -39,6 +39,9 @@ void sortNames(QStringList &names, qsizetype firstCount = 0, const std::function
 // Loads the collation rules ahead of the first sort; safe from any thread.
 void prepareSorting();
 
+// The program's current folder as raw bytes ("/" if it cannot be told).
+QByteArray currentFolder();
+
 // An Italian sentence for a failed file-system call.
 QString describeErrno(int err);
 

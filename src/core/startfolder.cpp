@@ -12,17 +12,10 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tk {
 
 namespace {
-
-QByteArray currentPath()
-{
-    const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-    return cwd ? QByteArray(cwd.get()) : QByteArrayLiteral("/");
-}
 
 // A failure to read the starting folder, and where the window opens instead.
 QString opensInstead(const QString &failure, const QString &instead)
@@ -92,7 +85,7 @@ StartFolder readStartFolder(const QByteArray &requested, const FirstScreenfulRea
             read.failures << opensInstead(cannotRead(requested, errno), QStringLiteral("corrente"));
         }
     }
-    QByteArray folder = tidy(currentPath());
+    QByteArray folder = tidy(currentFolder());
     QString currentFailure;
     for (;;) {
         try {
@@ -116,7 +109,7 @@ void readStartFolderAhead(const QByteArray &requested)
 {
     auto first = std::make_shared<std::promise<std::optional<StartFolder>>>();
     auto whole = std::make_shared<std::promise<StartFolder>>();
-    Ahead started{requested, currentPath(), first->get_future().share(), whole->get_future().share()};
+    Ahead started{requested, currentFolder(), first->get_future().share(), whole->get_future().share()};
     try {
         runAside([first, whole, requested] {
             bool firstGiven = false;
@@ -148,7 +141,7 @@ StartFolder takeStartFolder(const QByteArray &requested, const FirstScreenfulRea
         const std::lock_guard lock(aheadLock);
         taken.swap(ahead);
     }
-    if (!taken || taken->requested != requested || taken->current != currentPath())
+    if (!taken || taken->requested != requested || taken->current != currentFolder())
         return readStartFolder(requested, first);
     if (const std::optional<StartFolder> &screenful = taken->first.get(); screenful && first)
         first(*screenful);

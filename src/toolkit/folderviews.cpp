@@ -15,18 +15,10 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
-#include <cstdlib>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace tk {
-
-QByteArray currentFolder()
-{
-    const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-    return cwd ? QByteArray(cwd.get()) : QByteArrayLiteral("/");
-}
 
 namespace {
 

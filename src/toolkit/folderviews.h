@@ -82,9 +82,6 @@ private:
     const void *m_screenfulOf = nullptr;
 };
 
-// The program's current folder as raw bytes ("/" if it cannot be told).
-QByteArray currentFolder();
-
 // Opens both views on the folder the program starts in: `requested` (raw path
 // bytes, relative to the current folder; empty for none), else the current folder,
 // else its nearest readable ancestor. Everything, the look-up of `requested`
