@@ -19,13 +19,8 @@ program=$build/src/tabulino
 probe=$build/bench/startup_probe
 
 work=$(mktemp -d)
-export TABULINO_X11_DIR=$work/x11
-trap 'bash "$root/scripts/xvfb.sh" stop >/dev/null || true; rm -rf -- "$work"' EXIT
 die() { echo "first_names_bench.sh: $*" >&2; exit 1; }
-x11_env=$(bash "$root/scripts/xvfb.sh" start) || die "the private X server did not start"
-eval "$x11_env"
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
+private_display "$work" first_names_bench.sh
 folder=$work/many
 "$build/bench/listing_bench" --make-folder "$folder" "$files" || die "cannot make the folder"
 cd "$work"

@@ -22,14 +22,9 @@ reference=$build/bench/startup_window
 probe=$build/bench/startup_probe
 
 work=$(mktemp -d)
-export TABULINO_X11_DIR=$work/x11
-trap 'bash "$root/scripts/xvfb.sh" stop >/dev/null || true; rm -rf -- "$work"' EXIT
 die() { echo "startup_bench.sh: $*" >&2; exit 1; }
-# Captured first: a failure inside eval's argument would pass unnoticed.
-x11_env=$(bash "$root/scripts/xvfb.sh" start) || die "the private X server did not start"
-eval "$x11_env"
-mkdir -m 700 "$work/runtime" "$work/start"
-export XDG_RUNTIME_DIR=$work/runtime
+private_display "$work" startup_bench.sh
+mkdir "$work/start"
 # The program lists the folder it starts in: an empty one, the same for both.
 cd "$work/start"
 

@@ -285,21 +285,12 @@ constexpr qsizetype ParallelFrom = 16384;
 // the system has no thread to give.
 template<class First, class Second> void atOnce(First first, Second second)
 {
-    std::thread helper;
+    std::jthread helper; // joined when it goes, however `first` ends
     try {
-        helper = std::thread(second);
+        helper = std::jthread(second);
     } catch (const std::system_error &) {
         second();
     }
-    struct Join
-    {
-        std::thread &t;
-        ~Join()
-        {
-            if (t.joinable())
-                t.join();
-        }
-    } join{helper};
     first();
 }
 
@@ -494,10 +485,10 @@ constexpr qsizetype RanksAheadFrom = 4096;
 
 // The thread that works out the ranks; none if the system has no thread to give, and
 // the sort works them out itself.
-std::thread startRanks()
+std::jthread startRanks()
 {
     try {
-        return std::thread([] { asciiRanks(); });
+        return std::jthread([] { asciiRanks(); });
     } catch (const std::system_error &) {
         return {};
     }
@@ -518,16 +509,7 @@ void listFolder(const QByteArray &folder, QStringList *folders, QStringList *fil
             QStringLiteral("Impossibile leggere la cartella «%1»: %2.").arg(nameToText(folder), describeErrno(err)));
     }
 
-    std::thread ranksAhead;
-    struct Join
-    {
-        std::thread &t;
-        ~Join()
-        {
-            if (t.joinable())
-                t.join();
-        }
-    } joinRanks{ranksAhead};
+    std::jthread ranksAhead; // joined when the listing ends, however it ends
     errno = 0;
     while (const dirent *e = readdir(dir.get())) {
         const char *n = e->d_name;

@@ -143,14 +143,7 @@ void TextListModel::flush()
 
 void TextListModel::clear()
 {
-    beginResetModel();
-    std::vector<QStringList> old = std::exchange(m_parts, {});
-    m_partStarts.clear();
-    m_lineBreaks.clear();
-    m_count = 0;
-    m_shown = 0;
-    endResetModel();
-    freeAside(std::move(old));
+    reset({});
 }
 
 void TextListModel::reset(QStringList lines)

@@ -5,6 +5,8 @@
 #include "printing/pdflayout.h"
 #include "printing/printdocument.h"
 
+#include <QScopeGuard>
+
 #include <system_error>
 #include <thread>
 
@@ -34,16 +36,11 @@ void CupsBackend::send(const PrintDocument &doc, const Outcome &known)
         submitPdf(destination.name, render, title, control);
         return;
     }
-    struct Join
-    {
-        DocumentPipe &pipe;
-        std::thread &thread;
-        ~Join()
-        {
-            pipe.stop();
-            thread.join();
-        }
-    } join{pipe, layOut};
+    // However the send ends, the layout is stopped and waited for.
+    const auto join = qScopeGuard([&] {
+        pipe.stop();
+        layOut.join();
+    });
     submitPdf(destination.name, [&](QIODevice &out) { pipe.drainInto(out); }, title, control);
 }
 

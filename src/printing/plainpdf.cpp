@@ -235,11 +235,10 @@ QByteArray PlainPdf::fontFile() const
 QByteArray PlainPdf::widths() const
 {
     // Runs of used glyphs, each with its widths in thousandths of the size.
-    std::vector<quint32> used;
+    QList<quint32> glyphs;
     for (size_t g = 0; g < m_characterOf.size(); ++g)
         if (m_characterOf[g] != 0)
-            used.push_back(quint32(g));
-    QList<quint32> glyphs(used.begin(), used.end());
+            glyphs.push_back(quint32(g));
     const QList<QPointF> advances = m_font.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
     QByteArray out("[");
     for (qsizetype i = 0; i < glyphs.size(); ++i) {

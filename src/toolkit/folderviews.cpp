@@ -272,17 +272,20 @@ void openStartFolder(FolderTree &tree, FileList &files, const QByteArray &reques
         &tree, {&tree.m_track, &files.m_track},
         [requested, shown, list = QPointer<FileList>(&files)](const std::function<void(Read &&)> &progress) {
             // Usually read already, since the program started.
+            bool screenful = false;
             StartFolder read = takeStartFolder(requested, [&](const StartFolder &first) {
+                screenful = true;
                 progress(Read(treeOf(first.path, first.folders), first));
             });
             // To the list holding the first screenful, even if a newer read of the list
             // is pending: should that read fail, the list keeps this folder whole.
-            handBack([shown, list, files = read.files] {
-                if (list && shown->files && list->m_screenfulOf == shown.get()) {
-                    list->m_model->extend(files);
-                    list->m_screenfulOf = nullptr;
-                }
-            });
+            if (screenful)
+                handBack([shown, list, files = read.files] {
+                    if (list && shown->files && list->m_screenfulOf == shown.get()) {
+                        list->m_model->extend(files);
+                        list->m_screenfulOf = nullptr;
+                    }
+                });
             return Read(treeOf(read.path, read.folders), std::move(read));
         },
         [&tree, &files, shown](Read &&first) {
