@@ -420,12 +420,14 @@ int submitPdf(const QString &queue, const DocumentWriter &write, const QString &
     // The whole document is the service's: the print has succeeded. The job still
     // has to be let print, however long the service takes to hear it (a request
     // left unread on a closed connection is dropped).
+    // The step is reported before the outcome, so a watcher of the steps has seen it
+    // by the time anyone hears of the success.
+    if (control.onStep)
+        control.onStep(SendStep::DocumentAccepted);
     if (control.accepted)
         control.accepted(job);
     if (control.known)
         control.known(QString());
-    if (control.onStep)
-        control.onStep(SendStep::DocumentAccepted);
     c.unbound();
     if (!releaseJob(c.http(), job, holdUntil) && !c.gaveUp() && !c.abandoned()) {
         Connection again(NoBound, control.abandon);
