@@ -73,10 +73,10 @@ MainWindow::MainWindow(std::unique_ptr<printing::PrintService> printService, con
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Tabulino v1.0"));
-    setWindowIcon(pictures::programIcon());
     setFont(makeFont("MS Sans Serif", 8.25));
     buildLayout();
     connectHandlers();
+    applyPictures();
     tk::dispatch([&] { tk::openStartFolder(*folderTree, *fileList, startFolder); });
 }
 
@@ -84,12 +84,10 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildLayout()
 {
-    const QCursor hand = pictures::handPointer();
     // A frameless window: its outer size is its client area.
     setFixedSize(tk::twipsToPixelsX(layout::WindowWidth), tk::twipsToPixelsY(layout::WindowHeight));
 
     clearListButton = new tk::Button(QStringLiteral("Cancella tutta la lista >"), this);
-    clearListButton->setCursor(hand);
 
     titleBox = new tk::LineEdit(QStringLiteral("Dai un titolo alla lista"), this);
     titleBox->setFont(makeFont("MS Sans Serif", 12));
@@ -102,7 +100,6 @@ void MainWindow::buildLayout()
     fontBox = new tk::ComboBox(printSettingsFrame);
 
     printButton = new tk::Button(QStringLiteral("Stampa"), printSettingsFrame);
-    printButton->setCursor(hand);
     printButton->setEnabled(false);
 
     fontSizeBox = new tk::LineEdit(QStringLiteral("8"), printSettingsFrame);
@@ -119,31 +116,23 @@ void MainWindow::buildLayout()
     setBackground(fileList, colours::tooltipBackground());
 
     selectFolderButton = new tk::Button(QStringLiteral("Seleziona cartella >>>"), this);
-    selectFolderButton->setCursor(hand);
 
     printList = new tk::ListBox(this);
     printList->setFont(makeFont("Arial", 8.25));
     setBackground(printList, colours::tooltipBackground());
 
     appendButton = new tk::Button(QStringLiteral("Aggiungi alla lista >>>"), this);
-    appendButton->setCursor(hand);
 
     folderTree = new tk::FolderTree(this, tk::FirstFolder::Given);
     setBackground(folderTree, colours::desktop());
-    const QCursor penHand = pictures::penHandPointer();
-    folderTree->viewport()->setCursor(penHand);
-    folderTree->setCursor(penHand);
 
     aboutLabel = new tk::Label(QStringLiteral("?"), this);
     aboutLabel->setFont(makeFont("MS Sans Serif", 12, true));
     setTextColour(aboutLabel, Qt::white);
     aboutLabel->setTransparent(true);
-    aboutLabel->setCursor(hand);
 
     logo = new tk::Image(this);
     logo->setTransparent(true);
-    logo->setPixmap(pictures::logo());
-    logo->setCursor(hand);
     logo->setToolTip(QString::fromUtf8(identity::creditLine));
 
     decorationLabel = new tk::Label(QStringLiteral("="), this);
@@ -158,14 +147,12 @@ void MainWindow::buildLayout()
     minimiseLabel->setFont(makeFont("Arial", 24));
     setTextColour(minimiseLabel, colours::desktop());
     minimiseLabel->setTransparent(true);
-    minimiseLabel->setCursor(hand);
     minimiseLabel->setToolTip(QStringLiteral("Riduci a icona"));
 
     closeLabel = new tk::Label(QStringLiteral("x"), this);
     closeLabel->setFont(makeFont("Arial", 14.25, true));
     setTextColour(closeLabel, colours::desktop());
     closeLabel->setTransparent(true);
-    closeLabel->setCursor(hand);
     closeLabel->setToolTip(QStringLiteral("Chiudi"));
 
     setObjectName(QStringLiteral("MainWindow"));
@@ -221,6 +208,20 @@ void MainWindow::buildLayout()
     for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
     folderTree->setFocus(Qt::OtherFocusReason);
+}
+
+// Last, so that the pictures are decoded while the controls are made (pictures::decodeAhead).
+void MainWindow::applyPictures()
+{
+    setWindowIcon(pictures::programIcon());
+    logo->setPixmap(pictures::logo());
+    const QCursor hand = pictures::handPointer();
+    for (QWidget *w : std::initializer_list<QWidget *>{clearListButton, printButton, selectFolderButton, appendButton,
+                                                       aboutLabel, logo, minimiseLabel, closeLabel})
+        w->setCursor(hand);
+    const QCursor penHand = pictures::penHandPointer();
+    folderTree->viewport()->setCursor(penHand);
+    folderTree->setCursor(penHand);
 }
 
 void MainWindow::connectHandlers()

@@ -99,6 +99,7 @@ protected:
 private:
     void buildLayout();
     void connectHandlers();
+    void applyPictures();
 
     void printEnded();
 

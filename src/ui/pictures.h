@@ -6,6 +6,11 @@
 
 // The program's artwork, built into the executable.
 namespace pictures {
+// Decodes the main window's pictures on a thread of their own while the window is
+// built; the functions below then wait for them instead of decoding again. Without
+// it, or without a thread, each picture is decoded when first asked for.
+void decodeAhead();
+
 QIcon programIcon();
 QPixmap logo();
 QPixmap aboutPicture();

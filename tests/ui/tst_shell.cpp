@@ -26,6 +26,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(::chdir("/") == 0);
+        // As the program starts: the pictures decoded on their own thread, so the
+        // pointer, icon and logo tests below check what that thread made.
+        pictures::decodeAhead();
         tk::setMessageBoxHook([this](const tk::MessageBoxCall &c) -> std::optional<tk::MessageAnswer> {
             boxes << c;
             return tk::MessageAnswer::Ok;
