@@ -7,7 +7,6 @@
 #include "printing/cupsbackend.h"
 #include "printing/printjobs.h"
 #include "core/dispatch.h"
-#include "core/folders.h"
 #include "core/names.h"
 #include "core/work.h"
 
@@ -31,11 +30,10 @@ std::function<void()> prepareEarly()
 {
     auto ready = std::make_shared<std::promise<void>>();
     std::shared_future<void> done = ready->get_future().share();
-    const auto prepare = [] {
-        // Each is thread-safe and done once; whoever comes second finds it ready.
-        FcInit();
-        tk::prepareSorting();
-    };
+    // Thread-safe and done once: Qt finds it ready. The collation rules are not
+    // loaded here: whoever sorts first loads them, mostly the start folder's read,
+    // on its own thread.
+    const auto prepare = [] { FcInit(); };
     try {
         tk::runAside([ready, prepare] {
             prepare();

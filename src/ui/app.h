@@ -10,7 +10,7 @@ class MainWindow;
 namespace app {
 
 // Work for the first window that owes nothing to the display, for a second core
-// while the display connection is made: the font configuration and the collation rules.
+// while the display connection is made: the font configuration.
 // Measured with bench/startup_bench.sh: about 18 ms less to the first window.
 // Returns a wait for its end (done at once if no thread could be had).
 std::function<void()> prepareEarly();
