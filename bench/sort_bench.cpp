@@ -43,7 +43,9 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
     const QStringList input = names(count);
-    tk::prepareSorting();
+    // The collation rules and ranks loaded before any timing, as after the program's first sort.
+    QStringList warm = input;
+    tk::sortNames(warm);
 
     std::vector<double> ours, keys;
     for (int r = 0; r < runs; ++r) {

@@ -246,15 +246,6 @@ const AsciiRanks &asciiRanks()
     return ranks;
 }
 
-} // namespace
-
-void prepareSorting()
-{
-    sharedCollator();
-}
-
-namespace {
-
 // A name's sort key in a shared buffer; its first sixteen bytes, kept in the record,
 // settle most comparisons without touching the buffer.
 struct Entry

@@ -36,9 +36,6 @@ FolderEntries readFolderEntries(const QByteArray &folder, qsizetype firstCount =
 // in order: a screenful can be shown while a large folder is still being sorted.
 void sortNames(QStringList &names, qsizetype firstCount = 0, const std::function<void(QStringList)> &first = {});
 
-// Loads the collation rules ahead of the first sort; safe from any thread.
-void prepareSorting();
-
 // The program's current folder as raw bytes ("/" if it cannot be told).
 QByteArray currentFolder();
 

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/work.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QtEndian>
@@ -26,24 +27,27 @@ struct Images
     QImage logo;
 };
 
-// An icon file's directory: 6 bytes of header, the count at 4, then one 16-byte
-// entry per image, whose width, height and bits per pixel are at 0, 1 and 6.
-struct IconEntry
+// An icon or pointer file's directory: 6 bytes of header, the count at 4, then one
+// 16-byte entry per image: its width and height at 0 and 1 (0 for 256), and at 4 and
+// 6 the planes and bits per pixel of an icon, the active point of a pointer. Qt's
+// reader keeps none of these.
+struct DirectoryEntry
 {
     QSize size;
-    int bitsPerPixel;
+    quint16 at4;
+    quint16 at6;
 };
 
-QList<IconEntry> iconEntries(const QByteArray &bytes)
+QList<DirectoryEntry> directory(const QByteArray &bytes)
 {
-    QList<IconEntry> entries;
+    QList<DirectoryEntry> entries;
     if (bytes.size() < 6)
         return entries;
     const int count = qFromLittleEndian<quint16>(bytes.constData() + 4);
     for (int i = 0; i < count && 6 + 16 * (i + 1) <= bytes.size(); ++i) {
         const auto *e = reinterpret_cast<const uchar *>(bytes.constData() + 6 + 16 * i);
-        // 0 stands for 256.
-        entries.append({QSize(e[0] ? e[0] : 256, e[1] ? e[1] : 256), qFromLittleEndian<quint16>(e + 6)});
+        entries.append({QSize(e[0] ? e[0] : 256, e[1] ? e[1] : 256), qFromLittleEndian<quint16>(e + 4),
+                         qFromLittleEndian<quint16>(e + 6)});
     }
     return entries;
 }
@@ -57,18 +61,20 @@ QByteArray fileBytes(const QString &path)
 // Of the images of each size, the one with the most colours, in the file's order of sizes.
 QList<QImage> iconImages(const QString &path)
 {
-    const QList<IconEntry> entries = iconEntries(fileBytes(path));
+    QByteArray bytes = fileBytes(path);
+    const QList<DirectoryEntry> entries = directory(bytes);
     QList<int> chosen;
     for (int i = 0; i < entries.size(); ++i) {
         const auto same = std::find_if(chosen.begin(), chosen.end(),
                                        [&](int c) { return entries[c].size == entries[i].size; });
         if (same == chosen.end())
             chosen.append(i);
-        else if (entries[i].bitsPerPixel > entries[*same].bitsPerPixel)
+        else if (entries[i].at6 > entries[*same].at6) // bits per pixel
             *same = i;
     }
     QList<QImage> images;
-    QImageReader reader(path, "ico");
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "ico");
     for (int i : std::as_const(chosen))
         if (reader.jumpToImage(i))
             if (QImage image = reader.read(); !image.isNull())
@@ -81,14 +87,11 @@ Images decodeImages()
     Images images;
     images.icon = iconImages(QStringLiteral(":/pictures/tabulino.ico"));
 
+    // The active point is the fingertip.
     const QByteArray hand = fileBytes(QStringLiteral(":/pictures/hand.cur"));
-    // 6 bytes of file header, then the first image's 16-byte directory entry, whose
-    // fields at 4 and 6 hold the active point (the fingertip): Qt's reader drops it.
-    constexpr qsizetype HotSpotX = 6 + 4;
-    constexpr qsizetype HotSpotY = 6 + 6;
-    if (hand.size() >= HotSpotY + 2 && images.hand.loadFromData(hand, "cur"))
-        images.handSpot = QPoint(qFromLittleEndian<quint16>(hand.constData() + HotSpotX),
-                                 qFromLittleEndian<quint16>(hand.constData() + HotSpotY));
+    if (const QList<DirectoryEntry> entries = directory(hand);
+        !entries.isEmpty() && images.hand.loadFromData(hand, "cur"))
+        images.handSpot = QPoint(entries.first().at4, entries.first().at6);
 
     // The 32 x 32 image is the pointer.
     QImageReader pen(QStringLiteral(":/pictures/penhand.ico"));
