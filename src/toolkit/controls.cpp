@@ -109,6 +109,28 @@ void Label::setKeyboardAction(const QString &name)
     setAccessibleName(name);
 }
 
+// Qt gives a label that takes the focus a text document of its own, to move between
+// links and select text, when the label is polished and when it is first focused. A
+// keyboard action's caption has neither: it keeps the label's plain drawing, and the
+// window does not lay out three documents and load their fonts before it first shows.
+bool Label::event(QEvent *e)
+{
+    if (e->type() != QEvent::Polish || !m_keyboardAction)
+        return QLabel::event(e);
+    setFocusPolicy(Qt::NoFocus);
+    const bool handled = QLabel::event(e);
+    setFocusPolicy(Qt::TabFocus);
+    return handled;
+}
+
+void Label::focusInEvent(QFocusEvent *e)
+{
+    if (m_keyboardAction)
+        QFrame::focusInEvent(e);
+    else
+        QLabel::focusInEvent(e);
+}
+
 void Label::keyPressEvent(QKeyEvent *e)
 {
     if (m_keyboardAction && !e->isAutoRepeat()
