@@ -52,4 +52,20 @@ check "on the current folder" eventually lists_exactly File qui.txt
 click_in "$main" "${close_label[@]}"
 check_ends_cleanly "\"x\" ends it"
 
+# The folder it is started in is only listed: a library of the same name as one the
+# program uses, lying there, is not loaded in place of the system's.
+system_zlib=$(ldconfig -p | awk '$1 == "libz.so.1" && /x86-64/ { print $NF; exit }')
+require "the system's zlib is found" [ -n "$system_zlib" ]
+cp "$system_zlib" "$here/libz.so.1"
+start_program "$here"
+main=$(wait_window '^Tabulino v1\.0$') || true
+require "started among libraries, it shows the window" [ -n "$main" ]
+loads_system_zlib() {
+    why="loaded: $(grep -o '/[^ ]*libz\.so[^ ]*' "/proc/$app_pid/maps" | sort -u | tr '\n' ' ')"
+    ! grep -qF " $(cd "$here" && pwd -P)/libz.so.1" "/proc/$app_pid/maps" && grep -q '/libz\.so' "/proc/$app_pid/maps"
+}
+check "it loads the system's zlib, not the one in the folder" loads_system_zlib
+click_in "$main" "${close_label[@]}"
+check_ends_cleanly "\"x\" ends it"
+
 finish
