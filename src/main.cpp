@@ -1,6 +1,5 @@
 #include "ui/app.h"
 #include "ui/commandline.h"
-#include "ui/pictures.h"
 #include "core/startfolder.h"
 
 #include <QApplication>
@@ -28,7 +27,6 @@ int main(int argc, char *argv[])
     const commandline::Request request = commandline::read(QCoreApplication::arguments());
     if (request.exitStatus)
         return *request.exitStatus;
-    pictures::decodeAhead();
     early();
     app::connectSessionBusAside();
     app::configure(application);

@@ -210,7 +210,6 @@ void MainWindow::buildLayout()
     folderTree->setFocus(Qt::OtherFocusReason);
 }
 
-// Last, so that the pictures are decoded while the controls are made (pictures::decodeAhead).
 void MainWindow::applyPictures()
 {
     setWindowIcon(pictures::programIcon());

@@ -3,6 +3,7 @@
 #include "ui/app.h"
 #include "ui/mainwindow.h"
 #include "ui/aboutwindow.h"
+#include "ui/picturefiles.h"
 #include "ui/pictures.h"
 #include "ui/region.h"
 
@@ -26,9 +27,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(::chdir("/") == 0);
-        // As the program starts: the pictures decoded on their own thread, so the
-        // pointer, icon and logo tests below check what that thread made.
-        pictures::decodeAhead();
         tk::setMessageBoxHook([this](const tk::MessageBoxCall &c) -> std::optional<tk::MessageAnswer> {
             boxes << c;
             return tk::MessageAnswer::Ok;
@@ -66,6 +64,7 @@ private slots:
     void pointers();
     void programIconSizes();
     void logo();
+    void builtInPicturesAreTheFiles();
 };
 
 void TestShell::start()
@@ -343,4 +342,24 @@ void TestShell::logo()
 }
 
 QTEST_MAIN(TestShell)
+// The pixels the build writes into the program are those of the picture files, each
+// chosen image and the hand's active point included.
+void TestShell::builtInPicturesAreTheFiles()
+{
+    const picturefiles::Pictures files = picturefiles::read(QStringLiteral(TABULINO_PICTURES_DIR));
+    const auto same = [](const QPixmap &shown, const QImage &file) {
+        return shown.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            == file.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QIcon icon = pictures::programIcon();
+    QCOMPARE(icon.availableSizes().size(), files.icon.size());
+    for (const QImage &image : files.icon)
+        QVERIFY2(same(icon.pixmap(image.size()), image), qPrintable(QStringLiteral("icon %1").arg(image.width())));
+    const QCursor hand = pictures::handPointer();
+    QVERIFY(same(hand.pixmap(), files.hand));
+    QCOMPARE(hand.hotSpot(), files.handSpot);
+    QVERIFY(same(pictures::penHandPointer().pixmap(), files.penHand));
+    QVERIFY(same(pictures::logo(), files.logo));
+}
+
 #include "tst_shell.moc"
