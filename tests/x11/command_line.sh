@@ -54,7 +54,8 @@ check_ends_cleanly "\"x\" ends it"
 
 # The folder it is started in is only listed: a library of the same name as one the
 # program uses, lying there, is not loaded in place of the system's.
-system_zlib=$(ldconfig -p | awk '$1 == "libz.so.1" && /x86-64/ { print $NF; exit }')
+# awk reads to the end: leaving early would end ldconfig on a broken pipe.
+system_zlib=$(ldconfig -p | awk '$1 == "libz.so.1" && /x86-64/ && !found { found = $NF } END { print found }')
 require "the system's zlib is found" [ -n "$system_zlib" ]
 cp "$system_zlib" "$here/libz.so.1"
 start_program "$here"

@@ -7,6 +7,7 @@
 
 #include "toolkit/controls.h"
 #include "toolkit/folderviews.h"
+#include "core/work.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,11 +113,21 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    MainWindow form;
+    // Folders are read off the window's thread: each step waits for the reads before it,
+    // as the buttons' handlers do.
+    const auto settle = [] {
+        while (!tk::idle())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    MainWindow form(nullptr, QFile::encodeName(root));
     form.load();
+    settle();
     form.folderTree->open(QFile::encodeName(docs));
+    settle();
     form.selectFolder();
+    settle();
     form.appendToList();
+    settle();
     form.titleBox->setText(QStringLiteral("Documenti da archiviare"));
     form.fontBox->setCurrentIndex(2);
     form.fontSizeBox->setText(QStringLiteral("10"));
