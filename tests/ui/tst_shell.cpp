@@ -341,7 +341,6 @@ void TestShell::logo()
              qPrintable(QStringLiteral("%1 %2").arg(clear).arg(letters)));
 }
 
-QTEST_MAIN(TestShell)
 // The pixels the build writes into the program are those of the picture files, each
 // chosen image and the hand's active point included.
 void TestShell::builtInPicturesAreTheFiles()
@@ -362,4 +361,5 @@ void TestShell::builtInPicturesAreTheFiles()
     QVERIFY(same(pictures::logo(), files.logo));
 }
 
+QTEST_MAIN(TestShell)
 #include "tst_shell.moc"
