@@ -2,9 +2,15 @@
 
 #include <QStringDecoder>
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace tk {
 
@@ -35,47 +41,66 @@ bool isHex(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
 }
 
-// Characters that draw as nothing, or move or join the text around them, are drawn
-// as their code point between mathematical angle brackets, "⟨U+202E⟩": a form that
-// reads as a code and not as part of a name (a name with U+202E could otherwise
-// pass for another, "abc" U+202E "txt.exe" showing as "abcexe.txt"). The brackets
-// are rare in names, are in DejaVu and Symbola (the print's fallback fonts), and a
-// real "⟨" in a name is doubled, as U+FFFD is in nameToText, so no two names look
-// alike.
+// Characters that draw as nothing, as a blank, or move or join the text around
+// them are drawn as their code point between mathematical angle brackets,
+// "⟨U+202E⟩": a form that reads as a code and not as part of a name (a name with
+// U+202E could otherwise pass for another, "abc" U+202E "txt.exe" showing as
+// "abcexe.txt"). The brackets are rare in names and are in DejaVu and Symbola (the
+// print's fallback fonts). A real "⟨" in a name, and a real Control Picture or
+// "␣", shows by code point too, so the form decodes back to one name.
 constexpr char16_t OpenMark = 0x27E8;
 constexpr char16_t CloseMark = 0x27E9;
 // U+2423 OPEN BOX, the usual sign for a typed space; DejaVu has it.
 constexpr char16_t SpaceSymbol = 0x2423;
 
-enum class Drawn { Itself, Picture, CodePoint, Doubled };
+using Coverage = std::function<bool(char32_t)>;
+std::atomic<const Coverage *> installedCoverage{nullptr};
 
-Drawn drawnAs(char16_t c)
+bool isMarkSymbol(char32_t c)
 {
-    if (c < 0x20 || c == 0x7F)
-        return Drawn::Picture; // C0 controls have Control Pictures (U+2400 block)
-    if (c < 0x7F)
-        return Drawn::Itself;
-    if (c <= 0x9F)
-        return Drawn::CodePoint; // C1 controls have no picture of their own
-    if (c < 0x00AD)
-        return Drawn::Itself;
-    switch (c) {
-    case 0x00AD: // soft hyphen: nothing unless a line breaks there
-    case 0x061C: // Arabic letter mark
-    case 0x180E: // Mongolian vowel separator
-    case 0xFEFF: // zero-width no-break space, byte order mark
-        return Drawn::CodePoint;
-    case OpenMark:
-        return Drawn::Doubled;
+    return (c >= 0x2400 && c <= 0x2426) || c == OpenMark;
+}
+
+// Draws as nothing or as a blank, or changes the layout of the text around it.
+bool isHidden(char32_t c)
+{
+    if (u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || u_isUWhiteSpace(UChar32(c)))
+        return true;
+    switch (u_charType(UChar32(c))) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_SURROGATE:
+    case U_UNASSIGNED: // noncharacters too: a box in every font, all alike
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+        return true;
     default:
-        break;
+        return false;
     }
-    // Zero-width spaces and joiners, direction marks, line and paragraph separators
-    // (a layout would start a new line there), embeddings and overrides, word
-    // joiner, invisible operators, isolates and the other format controls after them.
-    if ((c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F))
-        return Drawn::CodePoint;
-    return Drawn::Itself;
+}
+
+// Drawn on the character before it rather than beside it.
+bool isNonspacingMark(char32_t c)
+{
+    const auto type = u_charType(UChar32(c));
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK;
+}
+
+void appendCodePoint(QString &out, char32_t c)
+{
+    static const char16_t hex[] = u"0123456789ABCDEF";
+    char16_t text[12];
+    int n = 0;
+    text[n++] = OpenMark;
+    text[n++] = u'U';
+    text[n++] = u'+';
+    int digits = 4;
+    while (digits < 6 && (c >> (4 * digits)) != 0)
+        ++digits;
+    for (int d = digits - 1; d >= 0; --d)
+        text[n++] = hex[(c >> (4 * d)) & 0xF];
+    text[n++] = CloseMark;
+    out.append(QStringView(text, n));
 }
 
 } // namespace
@@ -154,45 +179,96 @@ QByteArray textToName(const QString &text)
 
 QString visibleText(const QString &line)
 {
+    const auto *text = reinterpret_cast<const char16_t *>(line.constData());
     const qsizetype n = line.size();
-    qsizetype i = 0;
-    bool onlySpaces = true;
-    for (; i < n; ++i) {
-        const char16_t c = line[i].unicode();
-        if (c != u' ')
-            onlySpaces = false;
-        if (drawnAs(c) != Drawn::Itself)
-            break;
-    }
-    if (i == n) {
-        // Spaces alone would print as an empty row, like a block's line break.
-        return n > 0 && onlySpaces ? QString(n, QChar(SpaceSymbol)) : line;
-    }
+    const Coverage *covers = installedCoverage.load(std::memory_order_acquire);
 
-    QString out;
-    out.reserve(n + 16);
-    out += QStringView(line).first(i);
-    for (; i < n; ++i) {
-        const char16_t c = line[i].unicode();
-        switch (drawnAs(c)) {
-        case Drawn::Itself:
-            out += QChar(c);
-            break;
-        case Drawn::Picture:
-            out += QChar(char16_t(c == 0x7F ? 0x2421 : 0x2400 + c));
-            break;
-        case Drawn::Doubled:
-            out += QChar(c);
-            out += QChar(c);
-            break;
-        case Drawn::CodePoint:
-            out += QChar(OpenMark);
-            out += QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-            out += QChar(CloseMark);
-            break;
+    // What the next nonspacing mark is drawn on, and how many are on it already.
+    enum class Base { None, Blank, Visible } base = Base::None;
+    int marks = 0;
+
+    QString out; // begun at the first character not shown as itself
+    bool changed = false;
+    qsizetype kept = 0; // start of the characters shown as themselves, not yet in out
+    auto replace = [&](qsizetype at, qsizetype next) -> QString & {
+        if (!changed) {
+            out.reserve(n + 16);
+            changed = true;
         }
+        out.append(QStringView(text + kept, at - kept));
+        kept = next;
+        return out;
+    };
+
+    for (qsizetype i = 0; i < n;) {
+        const char16_t unit = text[i];
+        if (unit > 0x20 && unit < 0x7F) {
+            base = Base::Visible;
+            marks = 0;
+            ++i;
+            continue;
+        }
+        if (unit == u' ') {
+            // One space between visible characters is itself; any other is marked.
+            if (i == 0 || i + 1 == n || text[i - 1] == u' ' || text[i + 1] == u' ') {
+                replace(i, i + 1) += QChar(SpaceSymbol);
+                base = Base::Visible;
+            } else {
+                base = Base::Blank;
+            }
+            marks = 0;
+            ++i;
+            continue;
+        }
+        if (unit < 0x20 || unit == 0x7F) {
+            replace(i, i + 1) += QChar(char16_t(unit == 0x7F ? 0x2421 : 0x2400 + unit));
+            base = Base::Visible;
+            marks = 0;
+            ++i;
+            continue;
+        }
+
+        qsizetype next = i;
+        char32_t c;
+        U16_NEXT(text, next, n, c);
+        bool asCodePoint;
+        if (isMarkSymbol(c) || isHidden(c)) {
+            asCodePoint = true;
+            marks = 0;
+        } else if (isNonspacingMark(c)) {
+            // A mark on nothing or on a blank looks like a character of its own; the
+            // marks past the limit would climb into the rows around.
+            asCodePoint = base != Base::Visible || ++marks > MaxStackedMarks || (covers && !(*covers)(c));
+            if (asCodePoint && marks <= MaxStackedMarks)
+                marks = 0;
+        } else {
+            asCodePoint = covers && !(*covers)(c);
+            marks = 0;
+        }
+        if (asCodePoint)
+            appendCodePoint(replace(i, next), c);
+        base = Base::Visible;
+        i = next;
     }
+    if (!changed)
+        return line;
+    out.append(QStringView(text + kept, n - kept));
     return out;
+}
+
+void setFontCoverage(std::function<bool(char32_t)> covers)
+{
+    // Every hook installed stays alive to the end of the process, so a line being
+    // made visible on another thread never calls one that is gone.
+    static std::mutex mutex;
+    static auto *installed = new std::vector<std::unique_ptr<const Coverage>>;
+    const std::lock_guard lock(mutex);
+    const Coverage *current = nullptr;
+    if (covers) {
+        installed->push_back(std::make_unique<const Coverage>(std::move(covers)));
+        current = installed->back().get();
+    }
+    installedCoverage.store(current, std::memory_order_release);
 }
 
 } // namespace tk

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 namespace tk {
 
 // File names on Linux are bytes. The controls show and hand out text, so every name
@@ -14,13 +16,30 @@ namespace tk {
 QString nameToText(QByteArrayView name);
 QByteArray textToName(const QString &text);
 
-// How a line is drawn on screen or paper, so nothing in it is invisible, breaks a
-// row or turns the text around: control characters become their Control Pictures
-// (U+2400 block); other controls and the invisible format characters (zero-width
-// spaces and joiners, direction marks, embeddings, overrides and isolates, line and
-// paragraph separators, soft hyphen, byte order mark) become their code point as
-// "⟨U+202E⟩", and a real "⟨" is doubled so the form stays unambiguous. A line made
-// only of spaces shows each as "␣", so it is not taken for an empty line.
+// How a file name or path is drawn on screen or paper, so that two names that are
+// not canonically equivalent never look alike and no name looks empty. Each
+// character shows as itself except:
+// - C0 controls and DEL: their Control Picture (U+2400 + c, U+2421);
+// - an ASCII space at either end of the line or next to another space: "␣" (U+2423);
+// - its code point between brackets, "⟨U+202E⟩": default-ignorable characters,
+//   other blanks (no-break, ideographic, ...), other controls and format
+//   characters, separators, lone surrogates, unassigned code points; the marks'
+//   own characters when a name holds them (U+2400..U+2426, "⟨"); a nonspacing
+//   mark with no letter under it, or beyond MaxStackedMarks on one letter; a
+//   character no installed font covers (see setFontCoverage).
+// A line that needs none of this is returned shared, without a copy. The title a
+// user types is not a name and does not go through here.
 QString visibleText(const QString &line);
+
+// Nonspacing marks kept on one letter; further ones show by code point, so a
+// name stays inside its row.
+inline constexpr int MaxStackedMarks = 3;
+
+// Tells visibleText which characters some installed font covers; characters
+// outside ASCII that it reports uncovered show by code point. Without a hook, or
+// after an empty one, every character counts as covered. Install it once at
+// start: visibleText reads it from any thread, so the hook itself must be
+// thread-safe (and fast: a print calls it for every non-ASCII character).
+void setFontCoverage(std::function<bool(char32_t)> covers);
 
 } // namespace tk
