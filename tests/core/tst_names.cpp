@@ -2,6 +2,9 @@
 
 #include <QSet>
 #include <QTest>
+#include <QThread>
+
+#include <optional>
 
 class TestNames : public QObject
 {
@@ -15,7 +18,96 @@ private slots:
     void formatCharacters_data();
     void formatCharacters();
     void visibleFormsStayDistinct();
+    void lookAlikesDecodeBack_data();
+    void lookAlikesDecodeBack();
+    void plainLinesAreShared_data();
+    void plainLinesAreShared();
+    void uncoveredCharacters_data();
+    void uncoveredCharacters();
+    void cleanup();
 };
+
+namespace {
+
+// The visible form read back by the README's table, written here on its own: a
+// Control Picture of U+2400..U+241F is that control, U+2421 is DEL, "␣" is a
+// space, "⟨U+hex⟩" is that code point, any other character is itself. Whatever
+// the table never produces (another Control Picture, a malformed code) fails.
+std::optional<QString> decodeShown(const QString &shown)
+{
+    QString name;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const char16_t c = shown[i].unicode();
+        if (c >= 0x2400 && c <= 0x241F)
+            name += QChar(char16_t(c - 0x2400));
+        else if (c == 0x2421)
+            name += QChar(u'\x7F');
+        else if (c == 0x2423)
+            name += QChar(u' ');
+        else if (c >= 0x2400 && c <= 0x2426)
+            return std::nullopt;
+        else if (c == 0x27E8) {
+            const qsizetype close = shown.indexOf(QChar(0x27E9), i);
+            if (close < 0 || shown.mid(i + 1, 2) != QLatin1String("U+"))
+                return std::nullopt;
+            const QString hex = shown.mid(i + 3, close - i - 3);
+            bool ok = false;
+            const uint code = hex.toUInt(&ok, 16);
+            if (!ok || hex.size() < 4 || hex.size() > 6 || hex != hex.toUpper() || code > 0x10FFFF)
+                return std::nullopt;
+            if (code > 0xFFFF)
+                name += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+            else
+                name += QChar(char16_t(code));
+            i = close;
+        } else {
+            name += QChar(c);
+        }
+    }
+    return name;
+}
+
+// Letters and marks that fonts draw as nothing: Hangul fillers, the combining
+// grapheme joiner, variation selectors.
+bool drawsAsNothing(char32_t c)
+{
+    return c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0 || c == 0x034F || (c >= 0x180B && c <= 0x180F)
+        || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// Nothing in a visible form draws as nothing, as a blank that could be two, turns
+// the text around or climbs out of its row.
+QString hiddenIn(const QString &shown)
+{
+    if (shown.startsWith(u' ') || shown.endsWith(u' ') || shown.contains(QLatin1String("  ")))
+        return QStringLiteral("blank at an end or doubled");
+    int stacked = 0;
+    for (const char32_t c : shown.toUcs4()) {
+        stacked = QChar::category(c) == QChar::Mark_NonSpacing ? stacked + 1 : 0;
+        if (stacked > tk::MaxStackedMarks)
+            return QStringLiteral("marks stacked");
+        if (drawsAsNothing(c))
+            return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+        switch (QChar::category(c)) {
+        case QChar::Other_Format:
+        case QChar::Other_Control:
+        case QChar::Other_Surrogate:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+        case QChar::Separator_Space:
+            if (c != u' ')
+                return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+            break;
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
+} // namespace
 
 void TestNames::roundTrip_data()
 {
@@ -119,29 +211,72 @@ void TestNames::formatCharacters_data()
 
     // A real bracket is doubled: the name spelling the visible form out differs from it.
     QTest::newRow("name spelling the form out")
-        << QStringLiteral("abc\u27E8U+202E\u27E9txt.exe") << QStringLiteral("abc\u27E8\u27E8U+202E\u27E9txt.exe");
-    QTest::newRow("lone brackets") << QStringLiteral("\u27E8a\u27E9") << QStringLiteral("\u27E8\u27E8a\u27E9");
+        << QStringLiteral("abc\u27E8U+202E\u27E9txt.exe") << QStringLiteral("abc\u27E8U+27E8\u27E9U+202E\u27E9txt.exe");
+    QTest::newRow("lone brackets") << QStringLiteral("\u27E8a\u27E9") << QStringLiteral("\u27E8U+27E8\u27E9a\u27E9");
     QTest::newRow("bracket before a format character")
-        << QStringLiteral("\u27E8\u200B") << QStringLiteral("\u27E8\u27E8\u27E8U+200B\u27E9");
+        << QStringLiteral("\u27E8\u200B") << QStringLiteral("\u27E8U+27E8\u27E9\u27E8U+200B\u27E9");
 
     // Visible characters next to them stay as they are.
     QTest::newRow("hebrew stays") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt")
                                   << QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt");
     QTest::newRow("combining accent stays") << QStringLiteral("e\u0301.txt") << QStringLiteral("e\u0301.txt");
     QTest::newRow("emoji stays") << QStringLiteral("\U0001F4C4.pdf") << QStringLiteral("\U0001F4C4.pdf");
-    QTest::newRow("no-break space stays") << QStringLiteral("a\u00A0b") << QStringLiteral("a\u00A0b");
-    QTest::newRow("narrow no-break space stays") << QStringLiteral("a\u202Fb") << QStringLiteral("a\u202Fb");
     QTest::newRow("angle quotation marks stay") << QStringLiteral("\u2039a\u203A") << QStringLiteral("\u2039a\u203A");
 
-    // Spaces: visible only when they are the whole line.
+    // Spaces: one between visible characters is itself; any other is marked.
     QTest::newRow("one space") << QStringLiteral(" ") << QStringLiteral("\u2423");
     QTest::newRow("three spaces") << QStringLiteral("   ") << QStringLiteral("\u2423\u2423\u2423");
-    QTest::newRow("inner spaces") << QStringLiteral("a  b") << QStringLiteral("a  b");
-    QTest::newRow("leading and trailing spaces") << QStringLiteral("  x ") << QStringLiteral("  x ");
-    QTest::newRow("spaces and a tab") << QStringLiteral(" \t ") << QStringLiteral(" \u2409 ");
+    QTest::newRow("one inner space") << QStringLiteral("a b c") << QStringLiteral("a b c");
+    QTest::newRow("inner spaces") << QStringLiteral("a  b") << QStringLiteral("a\u2423\u2423b");
+    QTest::newRow("leading and trailing spaces") << QStringLiteral("  x ") << QStringLiteral("\u2423\u2423x\u2423");
+    QTest::newRow("spaces and a tab") << QStringLiteral(" \t ") << QStringLiteral("\u2423\u2409\u2423");
+    QTest::newRow("space between marked characters")
+        << QStringLiteral("\t \u200B") << QStringLiteral("\u2409 \u27E8U+200B\u27E9");
     QTest::newRow("spaces and a zero width space")
-        << QStringLiteral(" \u200B ") << QStringLiteral(" \u27E8U+200B\u27E9 ");
-    QTest::newRow("no-break spaces alone") << QStringLiteral("\u00A0\u00A0") << QStringLiteral("\u00A0\u00A0");
+        << QStringLiteral(" \u200B ") << QStringLiteral("\u2423\u27E8U+200B\u27E9\u2423");
+    QTest::newRow("no-break space") << QStringLiteral("a\u00A0b") << QStringLiteral("a\u27E8U+00A0\u27E9b");
+    QTest::newRow("narrow no-break space") << QStringLiteral("a\u202Fb") << QStringLiteral("a\u27E8U+202F\u27E9b");
+    QTest::newRow("no-break spaces alone")
+        << QStringLiteral("\u00A0\u00A0") << QStringLiteral("\u27E8U+00A0\u27E9\u27E8U+00A0\u27E9");
+    QTest::newRow("ideographic space") << QStringLiteral("\u3000") << QStringLiteral("\u27E8U+3000\u27E9");
+    QTest::newRow("en quad") << QStringLiteral("a\u2000b") << QStringLiteral("a\u27E8U+2000\u27E9b");
+
+    // Characters no font draws as anything, by ICU's property.
+    QTest::newRow("combining grapheme joiner") << QStringLiteral("a\u034Fb") << QStringLiteral("a\u27E8U+034F\u27E9b");
+    QTest::newRow("emoji variation selector")
+        << QStringLiteral("\u2764\uFE0F") << QStringLiteral("\u2764\u27E8U+FE0F\u27E9");
+    QTest::newRow("mongolian variation selector")
+        << QStringLiteral("\u1820\u180B") << QStringLiteral("\u1820\u27E8U+180B\u27E9");
+    QTest::newRow("supplementary variation selector")
+        << QStringLiteral("a\U000E0100") << QStringLiteral("a\u27E8U+E0100\u27E9");
+    QTest::newRow("tag characters")
+        << QStringLiteral("\U0001F3F4\U000E0067\U000E007F")
+        << QStringLiteral("\U0001F3F4\u27E8U+E0067\u27E9\u27E8U+E007F\u27E9");
+    for (const char16_t filler : {u'\u115F', u'\u1160', u'\u3164', u'\uFFA0'})
+        QTest::addRow("hangul filler %04X", unsigned(filler))
+            << QString(QChar(filler)) + QStringLiteral(".txt")
+            << QStringLiteral("\u27E8U+%1\u27E9.txt").arg(QString::number(filler, 16).toUpper());
+    QTest::newRow("unassigned code point") << QStringLiteral("a\u0378") << QStringLiteral("a\u27E8U+0378\u27E9");
+    QTest::newRow("lone surrogate") << QString(QChar(u'\xD800')) << QStringLiteral("\u27E8U+D800\u27E9");
+
+    // The marks' own characters, held by a name, show by code point.
+    QTest::newRow("open box") << QStringLiteral("a\u2423b") << QStringLiteral("a\u27E8U+2423\u27E9b");
+    QTest::newRow("control picture") << QStringLiteral("sym\u2401") << QStringLiteral("sym\u27E8U+2401\u27E9");
+    QTest::newRow("last control picture") << QStringLiteral("\u2426") << QStringLiteral("\u27E8U+2426\u27E9");
+    QTest::newRow("closing bracket stays") << QStringLiteral("a\u27E9") << QStringLiteral("a\u27E9");
+    QTest::newRow("replacement character stays") << QStringLiteral("caf\uFFFDE9") << QStringLiteral("caf\uFFFDE9");
+
+    // Nonspacing marks: a few on a letter, none on nothing or on a blank.
+    QTest::newRow("vietnamese two marks") << QStringLiteral("e\u0323\u0302") << QStringLiteral("e\u0323\u0302");
+    QTest::newRow("three marks stay")
+        << QStringLiteral("W\u0301\u0301\u0301") << QStringLiteral("W\u0301\u0301\u0301");
+    QTest::newRow("the fourth mark by code point")
+        << QStringLiteral("W\u0301\u0301\u0301\u0300x") << QStringLiteral("W\u0301\u0301\u0301\u27E8U+0300\u27E9x");
+    QTest::newRow("marks count again on the next letter")
+        << QStringLiteral("a\u0301\u0301\u0301b\u0301") << QStringLiteral("a\u0301\u0301\u0301b\u0301");
+    QTest::newRow("mark at the start") << QStringLiteral("\u0301a") << QStringLiteral("\u27E8U+0301\u27E9a");
+    QTest::newRow("mark on a space") << QStringLiteral("a \u0301b") << QStringLiteral("a \u27E8U+0301\u27E9b");
+    QTest::newRow("mark on a marked space") << QStringLiteral(" \u0301") << QStringLiteral("\u2423\u0301");
 }
 
 void TestNames::formatCharacters()
@@ -194,6 +329,138 @@ void TestNames::visible()
     QFETCH(QString, line);
     QFETCH(QString, shown);
     QCOMPARE(tk::visibleText(line), shown);
+}
+
+void TestNames::lookAlikesDecodeBack_data()
+{
+    // Pairs of file names, as bytes, that print or show alike unless every blank,
+    // invisible character and mark symbol is told.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("lookAlike");
+    const QByteArray W20 = "W" + QByteArray("\xcc\x81").repeated(20);
+    const struct
+    {
+        const char *row;
+        QByteArray name;
+        QByteArray lookAlike;
+    } pairs[] = {
+        {"trailing blank", "rapporto.txt ", "rapporto.txt"},
+        {"leading blank", " rapporto.txt", "rapporto.txt"},
+        {"no-break space against a space", "a\xc2\xa0" "b", "a b"},
+        {"ideographic space against a space", "a\xe3\x80\x80" "b", "a b"},
+        {"narrow against plain no-break space", "a\xe2\x80\xaf" "b", "a\xc2\xa0" "b"},
+        {"control against its picture", "sym\x01.txt", "sym\xe2\x90\x81.txt"},
+        {"delete against its picture", "x\x7f", "x\xe2\x90\xa1"},
+        {"two blanks against two open boxes", "a  b", "a\xe2\x90\xa3\xe2\x90\xa3" "b"},
+        {"only blanks against open boxes", "  ", "\xe2\x90\xa3\xe2\x90\xa3"},
+        {"one blank against one open box", " ", "\xe2\x90\xa3"},
+        {"hebrew turned around", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.txt", "txt.\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"},
+        {"only no-break spaces against blanks", "\xc2\xa0\xc2\xa0", "  "},
+        {"only an ideographic space against a blank", "\xe3\x80\x80", " "},
+        {"combining grapheme joiner", "a\xcd\x8f" "b", "ab"},
+        {"emoji variation selector", "\xe2\x9d\xa4\xef\xb8\x8f.txt", "\xe2\x9d\xa4.txt"},
+        {"mongolian variation selector", "\xe1\xa0\xa0\xe1\xa0\x8b", "\xe1\xa0\xa0"},
+        {"supplementary variation selector", "a\xf3\xa0\x84\x80", "a"},
+        {"tag characters", "\xf0\x9f\x8f\xb4\xf3\xa0\x81\xa7\xf3\xa0\x81\xbf", "\xf0\x9f\x8f\xb4"},
+        {"hangul choseong filler", "\xe1\x85\x9f.txt", ".txt"},
+        {"hangul jungseong filler", "a\xe1\x85\xa0" "b", "ab"},
+        {"hangul filler against a blank", "x\xe3\x85\xa4" "y", "x y"},
+        {"halfwidth hangul filler", "\xef\xbe\xa0", "\xe3\x85\xa4"},
+        {"twenty accents on W", W20, W20.chopped(2)},
+        {"mark on nothing against a spacing accent", "\xcc\x81" "a", "\xc2\xb4" "a"},
+        {"mark on a blank against a spacing accent", "a \xcc\x81" "b", "a \xc2\xb4" "b"},
+        {"override against its code spelled out", "abc\xe2\x80\xae" "txt.exe", "abc\xe2\x9f\xa8U+202E\xe2\x9f\xa9txt.exe"},
+        {"bracket code against the blank it names", "\xe2\x9f\xa8U+00A0\xe2\x9f\xa9", "\xc2\xa0"},
+        {"open box against a blank between letters", "a\xe2\x90\xa3" "b", "a b"},
+        {"line separator against nothing", "a\xe2\x80\xa8", "a"},
+        {"soft hyphen", "ab\xc2\xad", "ab"},
+        {"invalid byte against its accent", "caf\xe9", "caf\xc3\xa9"},
+        {"invalid byte against its coding spelled out", "caf\xe9", "caf\xef\xbf\xbd" "E9"},
+        {"invalid byte against a blank", "a\xa0" "b", "a\xc2\xa0" "b"},
+        {"cr lf against its pictures", "a\r\n", "a\xe2\x90\x8d\xe2\x90\x8a"},
+    };
+    for (const auto &p : pairs)
+        QTest::newRow(p.row) << p.name << p.lookAlike;
+}
+
+void TestNames::lookAlikesDecodeBack()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, lookAlike);
+    QStringList shown;
+    for (const QByteArray &bytes : {name, lookAlike}) {
+        const QString form = tk::visibleText(tk::nameToText(bytes));
+        QVERIFY2(!form.isEmpty(), "an empty row");
+        QVERIFY2(hiddenIn(form).isEmpty(), qPrintable(hiddenIn(form) + QStringLiteral(" in ") + form));
+        const std::optional<QString> decoded = decodeShown(form);
+        QVERIFY2(decoded, qPrintable(form));
+        QCOMPARE(tk::textToName(*decoded), bytes);
+        shown << form;
+    }
+    QVERIFY2(shown[0] != shown[1], qPrintable(shown[0]));
+}
+
+void TestNames::plainLinesAreShared_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("ascii") << QStringLiteral("readme.txt");
+    QTest::newRow("single inner spaces") << QStringLiteral("foto delle vacanze 2026.jpg");
+    QTest::newRow("accents") << QStringLiteral("perché è così.txt");
+    QTest::newRow("hebrew") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt");
+    QTest::newRow("emoji") << QStringLiteral("\U0001F4C4.pdf");
+}
+
+void TestNames::plainLinesAreShared()
+{
+    QFETCH(QString, line);
+    const QString shown = tk::visibleText(line);
+    QCOMPARE(shown, line);
+    QCOMPARE(shown.constData(), line.constData());
+}
+
+void TestNames::uncoveredCharacters_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ascii is never asked") << QStringLiteral("readme.txt") << QStringLiteral("readme.txt");
+    QTest::newRow("covered accents") << QStringLiteral("perch\u00E9.txt") << QStringLiteral("perch\u00E9.txt");
+    QTest::newRow("devanagari")
+        << QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947.txt")
+        << QStringLiteral("\u27E8U+0928\u27E9\u27E8U+092E\u27E9\u27E8U+0938\u27E9\u27E8U+094D\u27E9"
+                          "\u27E8U+0924\u27E9\u27E8U+0947\u27E9.txt");
+    QTest::newRow("emoji between letters") << QStringLiteral("a\U0001F600b") << QStringLiteral("a\u27E8U+1F600\u27E9b");
+    QTest::newRow("uncovered mark on a covered letter")
+        << QStringLiteral("e\u20DD") << QStringLiteral("e\u27E8U+20DD\u27E9");
+    QTest::newRow("marked characters are not asked")
+        << QStringLiteral(" \t\u00A0") << QStringLiteral("\u2423\u2409\u27E8U+00A0\u27E9");
+}
+
+void TestNames::uncoveredCharacters()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    // Fonts for Latin-1 only, asked from the thread a print runs on.
+    std::atomic<int> asciiAsked = 0;
+    tk::setFontCoverage([&asciiAsked](char32_t c) {
+        if (c < 0x80)
+            ++asciiAsked;
+        return c < 0x100;
+    });
+    QString onThread;
+    QScopedPointer<QThread> print(QThread::create([&] { onThread = tk::visibleText(line); }));
+    print->start();
+    QVERIFY(print->wait());
+    QCOMPARE(onThread, shown);
+    QCOMPARE(tk::visibleText(line), shown);
+    QCOMPARE(asciiAsked.load(), 0);
+
+    tk::setFontCoverage({});
+    QCOMPARE(tk::visibleText(QStringLiteral("\u0928.txt")), QStringLiteral("\u0928.txt"));
+}
+
+void TestNames::cleanup()
+{
+    tk::setFontCoverage({});
 }
 
 QTEST_APPLESS_MAIN(TestNames)
