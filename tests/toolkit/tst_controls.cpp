@@ -57,6 +57,8 @@ private slots:
     void listBoxMixedAppendsKeepOrder_data();
     void listBoxMixedAppendsKeepOrder();
     void listBoxSharesAppendedNames();
+    void listBoxRightToLeftNamesKeepTheirOrder_data();
+    void listBoxRightToLeftNamesKeepTheirOrder();
     void listBoxFontName_data();
     void listBoxFontName();
 
@@ -108,6 +110,39 @@ void TestControls::listBoxFontName()
     QCOMPARE(list.fontSize(), 12.0f);
     list.setFontName(QStringLiteral("Carattere Inesistente"));
     QCOMPARE(list.fontName(), QStringLiteral("Carattere Inesistente"));
+}
+
+void TestControls::listBoxRightToLeftNamesKeepTheirOrder_data()
+{
+    // Each name against its parts turned around: laid out with a base direction
+    // taken from the first letter, the two draw pixel for pixel alike.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("turnedAround");
+    QTest::newRow("hebrew") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt")
+                            << QStringLiteral("txt.\u05E9\u05DC\u05D5\u05DD");
+    QTest::newRow("arabic") << QStringLiteral("\u0633\u0644\u0627\u0645.txt")
+                            << QStringLiteral("txt.\u0633\u0644\u0627\u0645");
+}
+
+void TestControls::listBoxRightToLeftNamesKeepTheirOrder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, turnedAround);
+    const auto drawn = [](const QString &line) {
+        tk::ListBox list(nullptr);
+        list.setFontName(QStringLiteral("DejaVu Sans"));
+        list.setFontSize(12);
+        list.resize(300, 100);
+        list.addEntry(line);
+        list.show();
+        if (!QTest::qWaitForWindowExposed(&list))
+            return QImage();
+        return list.viewport()->grab(list.visualRect(list.model()->index(0, 0))).toImage();
+    };
+    const QImage shown = drawn(name);
+    QVERIFY(!shown.isNull());
+    QCOMPARE(drawn(name), shown); // the same name draws the same
+    QVERIFY(shown != drawn(turnedAround));
 }
 
 void TestControls::listBoxAppendsAtTheEnd()
