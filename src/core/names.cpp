@@ -61,29 +61,31 @@ bool isMarkSymbol(char32_t c)
     return (c >= 0x2400 && c <= 0x2426) || c == OpenMark;
 }
 
-// Draws as nothing or as a blank, or changes the layout of the text around it.
-bool isHidden(char32_t c)
+enum class Kind { Shown, Hidden, Mark };
+
+// Hidden: draws as nothing or as a blank, or changes the layout of the text around
+// it. Mark: a nonspacing mark, drawn on the character before it. The general
+// category decides all but the letters and marks that ICU counts default-ignorable
+// (Hangul fillers, variation selectors, U+034F), so most characters cost one look-up.
+Kind kindOf(char32_t c)
 {
-    if (u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || u_isUWhiteSpace(UChar32(c)))
-        return true;
     switch (u_charType(UChar32(c))) {
     case U_CONTROL_CHAR:
     case U_FORMAT_CHAR:
     case U_SURROGATE:
     case U_UNASSIGNED: // noncharacters too: a box in every font, all alike
+    case U_SPACE_SEPARATOR:
     case U_LINE_SEPARATOR:
     case U_PARAGRAPH_SEPARATOR:
-        return true;
+        return Kind::Hidden;
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+        return u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ? Kind::Hidden : Kind::Mark;
+    case U_OTHER_LETTER:
+        return u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ? Kind::Hidden : Kind::Shown;
     default:
-        return false;
+        return Kind::Shown;
     }
-}
-
-// Drawn on the character before it rather than beside it.
-bool isNonspacingMark(char32_t c)
-{
-    const auto type = u_charType(UChar32(c));
-    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK;
 }
 
 void appendCodePoint(QString &out, char32_t c)
@@ -231,11 +233,12 @@ QString visibleText(const QString &line)
         qsizetype next = i;
         char32_t c;
         U16_NEXT(text, next, n, c);
+        const Kind kind = isMarkSymbol(c) ? Kind::Hidden : kindOf(c);
         bool asCodePoint;
-        if (isMarkSymbol(c) || isHidden(c)) {
+        if (kind == Kind::Hidden) {
             asCodePoint = true;
             marks = 0;
-        } else if (isNonspacingMark(c)) {
+        } else if (kind == Kind::Mark) {
             // A mark on nothing or on a blank looks like a character of its own; the
             // marks past the limit would climb into the rows around.
             asCodePoint = base != Base::Visible || ++marks > MaxStackedMarks || (covers && !(*covers)(c));
