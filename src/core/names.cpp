@@ -56,9 +56,11 @@ constexpr char16_t SpaceSymbol = 0x2423;
 using Coverage = std::function<bool(char32_t)>;
 std::atomic<const Coverage *> installedCoverage{nullptr};
 
-bool isMarkSymbol(char32_t c)
+// The marks' own characters, and the braille blank, which is a symbol to Unicode
+// but draws as a blank in every font.
+bool isMarkSymbolOrBlank(char32_t c)
 {
-    return (c >= 0x2400 && c <= 0x2426) || c == OpenMark;
+    return (c >= 0x2400 && c <= 0x2426) || c == OpenMark || c == 0x2800;
 }
 
 enum class Kind { Shown, Hidden, Mark };
@@ -233,7 +235,7 @@ QString visibleText(const QString &line)
         qsizetype next = i;
         char32_t c;
         U16_NEXT(text, next, n, c);
-        const Kind kind = isMarkSymbol(c) ? Kind::Hidden : kindOf(c);
+        const Kind kind = isMarkSymbolOrBlank(c) ? Kind::Hidden : kindOf(c);
         bool asCodePoint;
         if (kind == Kind::Hidden) {
             asCodePoint = true;

@@ -23,10 +23,11 @@ QByteArray textToName(const QString &text);
 // - an ASCII space at either end of the line or next to another space: "␣" (U+2423);
 // - its code point between brackets, "⟨U+202E⟩": default-ignorable characters,
 //   other blanks (no-break, ideographic, ...), other controls and format
-//   characters, separators, lone surrogates, unassigned code points; the marks'
-//   own characters when a name holds them (U+2400..U+2426, "⟨"); a nonspacing
-//   mark with no letter under it, or beyond MaxStackedMarks on one letter; a
-//   character no installed font covers (see setFontCoverage).
+//   characters, separators, lone surrogates, unassigned code points, the braille
+//   blank U+2800; the marks' own characters when a name holds them
+//   (U+2400..U+2426, "⟨"); a nonspacing mark with no letter under it, or beyond
+//   MaxStackedMarks on one letter; a character no installed font covers (see
+//   setFontCoverage).
 // A line that needs none of this is returned shared, without a copy. The title a
 // user types is not a name and does not go through here.
 QString visibleText(const QString &line);

@@ -67,11 +67,11 @@ std::optional<QString> decodeShown(const QString &shown)
     return name;
 }
 
-// Letters and marks that fonts draw as nothing: Hangul fillers, the combining
-// grapheme joiner, variation selectors.
+// Characters that fonts draw as nothing or as a blank: the braille blank, Hangul
+// fillers, the combining grapheme joiner, variation selectors.
 bool drawsAsNothing(char32_t c)
 {
-    return c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0 || c == 0x034F || (c >= 0x180B && c <= 0x180F)
+    return c == 0x2800 || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0 || c == 0x034F || (c >= 0x180B && c <= 0x180F)
         || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
@@ -364,6 +364,7 @@ void TestNames::lookAlikesDecodeBack_data()
         {"tag characters", "\xf0\x9f\x8f\xb4\xf3\xa0\x81\xa7\xf3\xa0\x81\xbf", "\xf0\x9f\x8f\xb4"},
         {"hangul choseong filler", "\xe1\x85\x9f.txt", ".txt"},
         {"hangul jungseong filler", "a\xe1\x85\xa0" "b", "ab"},
+        {"braille blank against a blank", "a\xe2\xa0\x80" "b", "a b"},
         {"hangul filler against a blank", "x\xe3\x85\xa4" "y", "x y"},
         {"halfwidth hangul filler", "\xef\xbe\xa0", "\xe3\x85\xa4"},
         {"twenty accents on W", W20, W20.chopped(2)},
