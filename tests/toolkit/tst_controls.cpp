@@ -70,6 +70,8 @@ private slots:
     void treeRoot();
     void treeFolderRemovedAfterShown();
     void treeOddFolderNamesOpen();
+    void treeRightToLeftNamesKeepTheirOrder_data() { listBoxRightToLeftNamesKeepTheirOrder_data(); }
+    void treeRightToLeftNamesKeepTheirOrder();
 
     void fileListSwitchesFolder();
     void fileListFailureKeepsPreviousEntries();
@@ -419,6 +421,29 @@ void TestControls::treeOddFolderNamesOpen()
     // QTemporaryDir cannot remove a name that is not UTF-8.
     ::unlink((f / odd + "/inside").constData());
     ::rmdir((f / odd).constData());
+}
+
+void TestControls::treeRightToLeftNamesKeepTheirOrder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, turnedAround);
+    fixture::Folder f;
+    f.folders({name.toUtf8(), turnedAround.toUtf8()});
+    const fixture::InFolder current(f.path.constData());
+    tk::FolderTree tree(nullptr);
+    tree.resize(300, 400);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    fixture::waitIdle();
+    const QStringList rows = treeRows(tree);
+    QCOMPARE(rows.size(), tree.openFolderRow() + 3);
+    const auto drawn = [&](const QString &folder) {
+        const int row = int(rows.indexOf(folder));
+        return row < 0 ? QImage() : tree.viewport()->grab(tree.visualRect(tree.model()->index(row, 0))).toImage();
+    };
+    const QImage shown = drawn(name);
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown != drawn(turnedAround));
 }
 
 void TestControls::fileListSwitchesFolder()
