@@ -71,8 +71,8 @@ std::optional<QString> decodeShown(const QString &shown)
 // fillers, the combining grapheme joiner, variation selectors.
 bool drawsAsNothing(char32_t c)
 {
-    return c == 0x2800 || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0 || c == 0x034F || (c >= 0x180B && c <= 0x180F)
-        || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0000 && c <= 0xE0FFF);
+    return c == 0x2800 || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0 || c == 0x034F
+        || (c >= 0x180B && c <= 0x180F) || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
 // Nothing in a visible form draws as nothing, as a blank that could be two, turns
@@ -249,9 +249,8 @@ void TestNames::formatCharacters_data()
         << QStringLiteral("\u1820\u180B") << QStringLiteral("\u1820\u27E8U+180B\u27E9");
     QTest::newRow("supplementary variation selector")
         << QStringLiteral("a\U000E0100") << QStringLiteral("a\u27E8U+E0100\u27E9");
-    QTest::newRow("tag characters")
-        << QStringLiteral("\U0001F3F4\U000E0067\U000E007F")
-        << QStringLiteral("\U0001F3F4\u27E8U+E0067\u27E9\u27E8U+E007F\u27E9");
+    QTest::newRow("tag characters") << QStringLiteral("\U0001F3F4\U000E0067\U000E007F")
+                                    << QStringLiteral("\U0001F3F4\u27E8U+E0067\u27E9\u27E8U+E007F\u27E9");
     for (const char16_t filler : {u'\u115F', u'\u1160', u'\u3164', u'\uFFA0'})
         QTest::addRow("hangul filler %04X", unsigned(filler))
             << QString(QChar(filler)) + QStringLiteral(".txt")
@@ -268,8 +267,7 @@ void TestNames::formatCharacters_data()
 
     // Nonspacing marks: a few on a letter, none on nothing or on a blank.
     QTest::newRow("vietnamese two marks") << QStringLiteral("e\u0323\u0302") << QStringLiteral("e\u0323\u0302");
-    QTest::newRow("three marks stay")
-        << QStringLiteral("W\u0301\u0301\u0301") << QStringLiteral("W\u0301\u0301\u0301");
+    QTest::newRow("three marks stay") << QStringLiteral("W\u0301\u0301\u0301") << QStringLiteral("W\u0301\u0301\u0301");
     QTest::newRow("the fourth mark by code point")
         << QStringLiteral("W\u0301\u0301\u0301\u0300x") << QStringLiteral("W\u0301\u0301\u0301\u27E8U+0300\u27E9x");
     QTest::newRow("marks count again on the next letter")
@@ -337,51 +335,56 @@ void TestNames::lookAlikesDecodeBack_data()
     // invisible character and mark symbol is told.
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("lookAlike");
-    const QByteArray W20 = "W" + QByteArray("\xcc\x81").repeated(20);
+    const QString W20 = QStringLiteral("W") + QStringLiteral("\u0301").repeated(20);
     const struct
     {
         const char *row;
-        QByteArray name;
-        QByteArray lookAlike;
+        QString name;
+        QString lookAlike;
     } pairs[] = {
-        {"trailing blank", "rapporto.txt ", "rapporto.txt"},
-        {"leading blank", " rapporto.txt", "rapporto.txt"},
-        {"no-break space against a space", "a\xc2\xa0" "b", "a b"},
-        {"ideographic space against a space", "a\xe3\x80\x80" "b", "a b"},
-        {"narrow against plain no-break space", "a\xe2\x80\xaf" "b", "a\xc2\xa0" "b"},
-        {"control against its picture", "sym\x01.txt", "sym\xe2\x90\x81.txt"},
-        {"delete against its picture", "x\x7f", "x\xe2\x90\xa1"},
-        {"two blanks against two open boxes", "a  b", "a\xe2\x90\xa3\xe2\x90\xa3" "b"},
-        {"only blanks against open boxes", "  ", "\xe2\x90\xa3\xe2\x90\xa3"},
-        {"one blank against one open box", " ", "\xe2\x90\xa3"},
-        {"hebrew turned around", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.txt", "txt.\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"},
-        {"only no-break spaces against blanks", "\xc2\xa0\xc2\xa0", "  "},
-        {"only an ideographic space against a blank", "\xe3\x80\x80", " "},
-        {"combining grapheme joiner", "a\xcd\x8f" "b", "ab"},
-        {"emoji variation selector", "\xe2\x9d\xa4\xef\xb8\x8f.txt", "\xe2\x9d\xa4.txt"},
-        {"mongolian variation selector", "\xe1\xa0\xa0\xe1\xa0\x8b", "\xe1\xa0\xa0"},
-        {"supplementary variation selector", "a\xf3\xa0\x84\x80", "a"},
-        {"tag characters", "\xf0\x9f\x8f\xb4\xf3\xa0\x81\xa7\xf3\xa0\x81\xbf", "\xf0\x9f\x8f\xb4"},
-        {"hangul choseong filler", "\xe1\x85\x9f.txt", ".txt"},
-        {"hangul jungseong filler", "a\xe1\x85\xa0" "b", "ab"},
-        {"braille blank against a blank", "a\xe2\xa0\x80" "b", "a b"},
-        {"hangul filler against a blank", "x\xe3\x85\xa4" "y", "x y"},
-        {"halfwidth hangul filler", "\xef\xbe\xa0", "\xe3\x85\xa4"},
-        {"twenty accents on W", W20, W20.chopped(2)},
-        {"mark on nothing against a spacing accent", "\xcc\x81" "a", "\xc2\xb4" "a"},
-        {"mark on a blank against a spacing accent", "a \xcc\x81" "b", "a \xc2\xb4" "b"},
-        {"override against its code spelled out", "abc\xe2\x80\xae" "txt.exe", "abc\xe2\x9f\xa8U+202E\xe2\x9f\xa9txt.exe"},
-        {"bracket code against the blank it names", "\xe2\x9f\xa8U+00A0\xe2\x9f\xa9", "\xc2\xa0"},
-        {"open box against a blank between letters", "a\xe2\x90\xa3" "b", "a b"},
-        {"line separator against nothing", "a\xe2\x80\xa8", "a"},
-        {"soft hyphen", "ab\xc2\xad", "ab"},
-        {"invalid byte against its accent", "caf\xe9", "caf\xc3\xa9"},
-        {"invalid byte against its coding spelled out", "caf\xe9", "caf\xef\xbf\xbd" "E9"},
-        {"invalid byte against a blank", "a\xa0" "b", "a\xc2\xa0" "b"},
-        {"cr lf against its pictures", "a\r\n", "a\xe2\x90\x8d\xe2\x90\x8a"},
+        {"trailing blank", QStringLiteral("rapporto.txt "), QStringLiteral("rapporto.txt")},
+        {"leading blank", QStringLiteral(" rapporto.txt"), QStringLiteral("rapporto.txt")},
+        {"no-break space against a space", QStringLiteral("a\u00A0b"), QStringLiteral("a b")},
+        {"ideographic space against a space", QStringLiteral("a\u3000b"), QStringLiteral("a b")},
+        {"narrow against plain no-break space", QStringLiteral("a\u202Fb"), QStringLiteral("a\u00A0b")},
+        {"control against its picture", QStringLiteral("sym\x01.txt"), QStringLiteral("sym\u2401.txt")},
+        {"delete against its picture", QStringLiteral("x\x7f"), QStringLiteral("x\u2421")},
+        {"two blanks against two open boxes", QStringLiteral("a  b"), QStringLiteral("a\u2423\u2423b")},
+        {"only blanks against open boxes", QStringLiteral("  "), QStringLiteral("\u2423\u2423")},
+        {"one blank against one open box", QStringLiteral(" "), QStringLiteral("\u2423")},
+        {"hebrew turned around", QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt"),
+         QStringLiteral("txt.\u05E9\u05DC\u05D5\u05DD")},
+        {"only no-break spaces against blanks", QStringLiteral("\u00A0\u00A0"), QStringLiteral("  ")},
+        {"only an ideographic space against a blank", QStringLiteral("\u3000"), QStringLiteral(" ")},
+        {"combining grapheme joiner", QStringLiteral("a\u034Fb"), QStringLiteral("ab")},
+        {"emoji variation selector", QStringLiteral("\u2764\uFE0F.txt"), QStringLiteral("\u2764.txt")},
+        {"mongolian variation selector", QStringLiteral("\u1820\u180B"), QStringLiteral("\u1820")},
+        {"supplementary variation selector", QStringLiteral("a\U000E0100"), QStringLiteral("a")},
+        {"tag characters", QStringLiteral("\U0001F3F4\U000E0067\U000E007F"), QStringLiteral("\U0001F3F4")},
+        {"hangul choseong filler", QStringLiteral("\u115F.txt"), QStringLiteral(".txt")},
+        {"hangul jungseong filler", QStringLiteral("a\u1160b"), QStringLiteral("ab")},
+        {"braille blank against a blank", QStringLiteral("a\u2800b"), QStringLiteral("a b")},
+        {"hangul filler against a blank", QStringLiteral("x\u3164y"), QStringLiteral("x y")},
+        {"halfwidth hangul filler", QStringLiteral("\uFFA0"), QStringLiteral("\u3164")},
+        {"twenty accents on W", W20, W20.chopped(1)},
+        {"mark on nothing against a spacing accent", QStringLiteral("\u0301a"), QStringLiteral("\u00B4a")},
+        {"mark on a blank against a spacing accent", QStringLiteral("a \u0301b"), QStringLiteral("a \u00B4b")},
+        {"override against its code spelled out", QStringLiteral("abc\u202Etxt.exe"),
+         QStringLiteral("abc\u27E8U+202E\u27E9txt.exe")},
+        {"bracket code against the blank it names", QStringLiteral("\u27E8U+00A0\u27E9"), QStringLiteral("\u00A0")},
+        {"open box against a blank between letters", QStringLiteral("a\u2423b"), QStringLiteral("a b")},
+        {"line separator against nothing", QStringLiteral("a\u2028"), QStringLiteral("a")},
+        {"soft hyphen", QStringLiteral("ab\u00AD"), QStringLiteral("ab")},
+        {"cr lf against its pictures", QStringLiteral("a\r\n"), QStringLiteral("a\u240D\u240A")},
     };
     for (const auto &p : pairs)
-        QTest::newRow(p.row) << p.name << p.lookAlike;
+        QTest::newRow(p.row) << p.name.toUtf8() << p.lookAlike.toUtf8();
+
+    // Bytes that are not UTF-8, through the name coding.
+    QTest::newRow("invalid byte against its accent") << QByteArray("caf\xe9") << QByteArray("caf\xc3\xa9");
+    QTest::newRow("invalid byte against its coding spelled out")
+        << QByteArray("caf\xe9") << QStringLiteral("caf\uFFFDE9").toUtf8();
+    QTest::newRow("invalid byte against a blank") << QByteArray("a\xa0z") << QByteArray("a\xc2\xa0z");
 }
 
 void TestNames::lookAlikesDecodeBack()
@@ -425,10 +428,10 @@ void TestNames::uncoveredCharacters_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("ascii is never asked") << QStringLiteral("readme.txt") << QStringLiteral("readme.txt");
     QTest::newRow("covered accents") << QStringLiteral("perch\u00E9.txt") << QStringLiteral("perch\u00E9.txt");
-    QTest::newRow("devanagari")
-        << QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947.txt")
-        << QStringLiteral("\u27E8U+0928\u27E9\u27E8U+092E\u27E9\u27E8U+0938\u27E9\u27E8U+094D\u27E9"
-                          "\u27E8U+0924\u27E9\u27E8U+0947\u27E9.txt");
+    QTest::newRow("devanagari") << QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947.txt")
+                                << QStringLiteral(
+                                       "\u27E8U+0928\u27E9\u27E8U+092E\u27E9\u27E8U+0938\u27E9\u27E8U+094D\u27E9"
+                                       "\u27E8U+0924\u27E9\u27E8U+0947\u27E9.txt");
     QTest::newRow("emoji between letters") << QStringLiteral("a\U0001F600b") << QStringLiteral("a\u27E8U+1F600\u27E9b");
     QTest::newRow("uncovered mark on a covered letter")
         << QStringLiteral("e\u20DD") << QStringLiteral("e\u27E8U+20DD\u27E9");
