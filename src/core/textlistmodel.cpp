@@ -25,10 +25,10 @@ void flushModel(QObject *model)
     static_cast<TextListModel *>(model)->flush();
 }
 
-// Freeing a million names takes tens of milliseconds (`build/bench/listing_bench 1000000 3`: "clear the
-// list" 92 ms, "close the window" up to 298 ms at 1,000,000 names before this): not
-// on the window's thread. At the lowest priority, so the window's thread keeps its
-// core meanwhile.
+// Freeing a million names takes tens of milliseconds: on the window's thread, at
+// 1,000,000 names, "clear the list" stalls it 92 ms and "close the window" up to
+// 298 ms (`build-tests/bench/listing_bench 1000000 3`). So lists are freed on a thread
+// of their own, at the lowest priority, so the window's thread keeps its core meanwhile.
 void freeAside(std::vector<QStringList> &&old)
 {
     qsizetype own = 0;

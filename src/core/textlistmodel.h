@@ -44,9 +44,9 @@ public:
 
 private:
     // The lines in parts: a long block of names is one part shared with the file
-    // list, so appending it copies no name (`build/bench/listing_bench 1000000 3`: appending 1,000,000 names
-    // to a print list already holding 1,000,000 stalled the window 72 ms when they
-    // were copied into one list).
+    // list, so appending it copies no name. Copied into one list, 1,000,000 names
+    // appended to a print list already holding 1,000,000 stall the window 72 ms
+    // (`build-tests/bench/listing_bench 1000000 3`).
     std::vector<QStringList> m_parts;
     std::vector<qsizetype> m_partStarts; // row of each part's first line
     bool m_lastShared = false; // the last part is a shared block: lines go into a new one
