@@ -154,7 +154,8 @@ void TestStart::readAheadServesItsOwnStartOnly_data()
         << QByteArray("caf\xe9") << QByteArray("caf\xef\xbf\xbd") << false << here << hereLater;
     QTest::newRow("the current folder") << QByteArray() << QByteArray() << false << here << hereLater;
     QTest::newRow("the current folder, moved meanwhile")
-        << QByteArray() << QByteArray() << true << QStringList{"altrove.txt"} << QStringList{"altrove.txt", "nuovo.txt"};
+        << QByteArray() << QByteArray() << true << QStringList{"altrove.txt"}
+        << QStringList{"altrove.txt", "nuovo.txt"};
     QTest::newRow("none ahead, then the current folder")
         << QByteArray("foto") << QByteArray() << false << here << hereLater;
 }
@@ -204,7 +205,8 @@ static QStringList manyFiles(fixture::Folder &folder, int count)
     std::vector<std::tuple<bool, int, QString>> ordered; // (an "Erba" name, number, name)
     for (int i = 0; i < count; ++i) {
         const int number = (i * 37) % count;
-        const QByteArray word = i % 3 == 0 ? QByteArray("\xc3\xa8ra ") : i % 3 == 1 ? QByteArray("era ") : QByteArray("Erba ");
+        const char *const words[] = {"\xc3\xa8ra ", "era ", "Erba "};
+        const QByteArray word(words[i % 3]);
         names << word + QByteArray::number(number) + ".txt";
         ordered.emplace_back(i % 3 == 2, number, QString::fromUtf8(names.last()));
     }
