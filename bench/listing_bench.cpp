@@ -8,7 +8,7 @@
 //    of the window's event loop meanwhile.
 #include "benchutil.h"
 
-#include "listing/printlist.h"
+#include "core/listline.h"
 
 #include "toolkit/controls.h"
 #include "core/dispatch.h"
@@ -222,7 +222,7 @@ int main(int argc, char **argv)
         tk::dispatch([&] {
             print.setEnabled(true);
             // As "Aggiungi alla lista >>>" appends it: the head, then the shared names.
-            list.addLines(listing::folderBlockHead(tree.path()));
+            list.addLines(tk::folderBlockHead(tree.path()));
             list.addTexts(files.items());
         });
         list.repaint();

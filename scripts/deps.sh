@@ -19,6 +19,8 @@ test_pkgs=(cups cups-client poppler-utils paps
   desktop-file-utils appstream time
   # What a screen reader sees: the accessibility bus and a client that walks it.
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
+  # The check of the include graph.
+  python3
   # The Debian package: its dependencies computed, then checked.
   dpkg-dev file lintian)
 

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing (test tools too), builds everything and runs the whole
-# test suite twice: once as shipped, once built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (the real program on the private X server included),
-# where any report fails the test that caused it. Each build tree starts its own
-# print server and X server and stops them.
-# TABULINO_SANITIZE=0 skips the second run (quicker local runs).
+# Installs what is missing (test tools too) and runs the tests three times, each in a
+# build tree of its own:
+#   1. the whole suite as shipped (build-tests);
+#   2. the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+#      (build-asan; the real program on the private X server included), where any
+#      report fails the test that caused it;
+#   3. the tests of the work off the window's thread built with ThreadSanitizer
+#      (build-tsan; the list is tsan_tests below).
+# Each build tree starts its own print server and X server and stops them.
+# TABULINO_SANITIZE=0 runs the first only (quicker local runs); arguments go to
+# each ctest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TABULINO_BUILD_DIR:-$root/build-tests}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/failure.h"
-#include "core/textlistmodel.h"
+#include "core/updatebatch.h"
 
 #include <QString>
 #include <functional>

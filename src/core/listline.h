@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -51,5 +52,14 @@ struct LineList
         return out;
     }
 };
+
+// The lines "Aggiungi alla lista >>>" puts before a folder's names, in this order: a
+// separator of 70 hyphens, the folder's path, and the block's empty line (a line
+// break). The names follow as text lines, as given: a name holding CR LF stays one
+// line, and no names leave a block of these three lines.
+inline QList<ListLine> folderBlockHead(const QString &path)
+{
+    return {ListLine{QString(70, QLatin1Char('-'))}, ListLine{path}, ListLine::lineBreak()};
+}
 
 } // namespace tk

@@ -1,12 +1,12 @@
 #include "core/textlistmodel.h"
 
-#include "core/names.h"
 #include "core/failure.h"
+#include "core/names.h"
+#include "core/updatebatch.h"
 #include "core/work.h"
 
-#include <QPointer>
-
 #include <algorithm>
+#include <optional>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -17,16 +17,18 @@
 namespace tk {
 
 namespace {
-int batchDepth = 0;
-std::vector<QPointer<TextListModel>> &pending()
+
+std::optional<QString> nextLinesFailure; // window's thread only
+
+void flushModel(QObject *model)
 {
-    static std::vector<QPointer<TextListModel>> p;
-    return p;
+    static_cast<TextListModel *>(model)->flush();
 }
-// Freeing a million names takes tens of milliseconds (`build/bench/listing_bench 1000000 3`: "clear the
-// list" 92 ms, "close the window" up to 298 ms at 1,000,000 names before this): not
-// on the window's thread. At the lowest priority, so the window's thread keeps its
-// core meanwhile.
+
+// Freeing a million names takes tens of milliseconds: on the window's thread, at
+// 1,000,000 names, "clear the list" stalls it 92 ms and "close the window" up to
+// 298 ms (`build-tests/bench/listing_bench 1000000 3`). So lists are freed on a thread
+// of their own, at the lowest priority, so the window's thread keeps its core meanwhile.
 void freeAside(std::vector<QStringList> &&old)
 {
     qsizetype own = 0;
@@ -61,6 +63,8 @@ const QString &TextListModel::at(qsizetype i) const
 
 QStringList TextListModel::lines() const
 {
+    if (std::optional<QString> failure = std::exchange(nextLinesFailure, std::nullopt))
+        throw Error(std::move(*failure));
     if (m_parts.size() == 1)
         return m_parts.front();
     QStringList all;
@@ -116,7 +120,7 @@ void TextListModel::append(const QString &line, ListLine::Kind kind)
         ++m_count;
     }
     if (UpdateBatch::active())
-        UpdateBatch::enlist(this);
+        UpdateBatch::enlist(this, &flushModel);
     else
         flush();
 }
@@ -127,7 +131,7 @@ void TextListModel::appendText(const QStringList &lines)
         return;
     addPart(lines, true);
     if (UpdateBatch::active())
-        UpdateBatch::enlist(this);
+        UpdateBatch::enlist(this, &flushModel);
     else
         flush();
 }
@@ -176,49 +180,11 @@ void TextListModel::extend(QStringList lines)
     freeAside(std::move(old));
 }
 
-UpdateBatch::UpdateBatch()
+namespace testing {
+void failNextLines(const QString &message)
 {
-    ++batchDepth;
+    nextLinesFailure = message;
 }
-
-UpdateBatch::~UpdateBatch()
-{
-    if (--batchDepth > 0)
-        return;
-    flushAll();
-}
-
-void UpdateBatch::flushAll()
-{
-    auto models = std::move(pending());
-    pending().clear();
-    for (const auto &m : models)
-        if (m)
-            m->flush();
-}
-
-UpdateBatch::Pause::Pause() : m_depth(std::exchange(batchDepth, 0))
-{
-    flushAll();
-}
-
-UpdateBatch::Pause::~Pause()
-{
-    flushAll();
-    batchDepth = m_depth;
-}
-
-bool UpdateBatch::active()
-{
-    return batchDepth > 0;
-}
-
-void UpdateBatch::enlist(TextListModel *model)
-{
-    for (const auto &m : pending())
-        if (m == model)
-            return;
-    pending().emplace_back(model);
-}
+} // namespace testing
 
 } // namespace tk

@@ -44,9 +44,9 @@ public:
 
 private:
     // The lines in parts: a long block of names is one part shared with the file
-    // list, so appending it copies no name (`build/bench/listing_bench 1000000 3`: appending 1,000,000 names
-    // to a print list already holding 1,000,000 stalled the window 72 ms when they
-    // were copied into one list).
+    // list, so appending it copies no name. Copied into one list, 1,000,000 names
+    // appended to a print list already holding 1,000,000 stall the window 72 ms
+    // (`build-tests/bench/listing_bench 1000000 3`).
     std::vector<QStringList> m_parts;
     std::vector<qsizetype> m_partStarts; // row of each part's first line
     bool m_lastShared = false; // the last part is a shared block: lines go into a new one
@@ -59,35 +59,10 @@ private:
     void addPart(QStringList lines, bool shared);
 };
 
-// While a batch is open, appends wait for its end; batches nest.
-class UpdateBatch
-{
-public:
-    UpdateBatch();
-    ~UpdateBatch();
-    UpdateBatch(const UpdateBatch &) = delete;
-    UpdateBatch &operator=(const UpdateBatch &) = delete;
-
-    static bool active();
-    static void enlist(TextListModel *model);
-
-    // While it lives, the batches open around it are set aside: what they appended so
-    // far is shown, and handlers that run meanwhile (under a modal box's own event
-    // loop) show their lines at once, not when the box closes.
-    class Pause
-    {
-    public:
-        Pause();
-        ~Pause();
-        Pause(const Pause &) = delete;
-        Pause &operator=(const Pause &) = delete;
-
-    private:
-        int m_depth;
-    };
-
-private:
-    static void flushAll();
-};
+namespace testing {
+// Makes the next call of TextListModel::lines() throw tk::Error with `message`, as a
+// read of a list that breaks would (tests only). Window's thread.
+void failNextLines(const QString &message);
+} // namespace testing
 
 } // namespace tk

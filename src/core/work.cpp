@@ -62,12 +62,6 @@ std::function<void(bool)> &busyIndicator()
     return indicator;
 }
 
-std::function<void(const QString &)> &failureReporter()
-{
-    static std::function<void(const QString &)> reporter;
-    return reporter;
-}
-
 void indicateBusy(bool busy)
 {
     if (busyIndicator())
@@ -195,19 +189,6 @@ void detachJob(detail::Job &job, Drain when)
 std::function<void(bool)> setBusyIndicator(std::function<void(bool)> indicator)
 {
     return std::exchange(busyIndicator(), std::move(indicator));
-}
-
-void setFailureReporter(std::function<void(const QString &)> reporter)
-{
-    failureReporter() = std::move(reporter);
-}
-
-void reportFailure(const QString &message)
-{
-    if (failureReporter())
-        failureReporter()(message);
-    else
-        qWarning("%s", qPrintable(message));
 }
 
 ReadTrack::~ReadTrack()

@@ -245,8 +245,8 @@ ListBox::ListBox(QWidget *parent) : QListView(parent), m_model(new TextListModel
     setModel(m_model);
     setUniformItemSizes(true);
     // A list of a million lines is laid out a slice at a time between the window's
-    // other events, not in one long stall (`build/bench/listing_bench 1000000 3`: a change of font on a
-    // 1,000,000-line print list took 85 ms in one piece before this).
+    // other events: laid out in one piece, a change of font on a 1,000,000-line print
+    // list stalls the window 85 ms (`build-tests/bench/listing_bench 1000000 3`).
     setLayoutMode(QListView::Batched);
     setBatchSize(20000);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -125,8 +125,8 @@ public:
     QString lineText(int index) const;
     ListLine line(int index) const;
     // Every line's text. A file list's is the model's own list, shared, so taking it
-    // copies nothing. Virtual, one call per read, so a test can make the read fail.
-    virtual QStringList items() const;
+    // copies nothing.
+    QStringList items() const;
     // Every line with its kind, as one value any thread may read.
     LineList snapshot() const;
     // Every line with its kind (one copy per line: snapshot().lines()).

@@ -203,7 +203,6 @@ void FolderTree::showTree(TreeRead &&read)
     // The model was reset, so this always changes the current row, and the view
     // scrolls to it: now if shown, else when it is shown.
     setCurrentIndex(current);
-    emit folderChanged();
 }
 
 QByteArray FolderTree::rowPath(int row) const

@@ -38,9 +38,6 @@ public:
     // Its reads: the handlers that read the open folder wait for them.
     ReadTrack &reads() { return m_track; }
 
-signals:
-    void folderChanged();
-
 protected:
     void keyPressEvent(QKeyEvent *e) override;
 

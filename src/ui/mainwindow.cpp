@@ -7,7 +7,7 @@
 #include "ui/pictures.h"
 #include "ui/region.h"
 
-#include "listing/printlist.h"
+#include "core/listline.h"
 #include "printing/printdocument.h"
 #include "printing/printservice.h"
 
@@ -364,7 +364,7 @@ void MainWindow::appendToList()
     // (`build/bench/listing_bench 1000000 3`: 1,000,000 names took 387 ms on the window's thread that way).
     const QStringList names = fileList->items();
     const tk::UpdateBatch oneInsertion;
-    printList->addLines(listing::folderBlockHead(fileList->path()));
+    printList->addLines(tk::folderBlockHead(fileList->path()));
     printList->addTexts(names);
 }
 

@@ -1,7 +1,5 @@
-// The program's identity must read the same everywhere: the Windows version resource,
-// the desktop entry, the metainfo and the constants the program shows.
-#include "ui/identity.h"
-
+// The program's identity must read the same in every file that carries it outside
+// the program: the Windows version resource, the desktop entry and the metainfo.
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -12,7 +10,7 @@
 // Patterns are plain string literals: moc misreads raw ones.
 namespace {
 
-// What the program must show, written out here so a wrong constant fails.
+// The identity, written out here so a wrong field in any file fails.
 const QString AppName = QStringLiteral("Tabulino");
 const QString Version = QStringLiteral("1.00");
 const QString Organisation = QStringLiteral("nessuna");
@@ -55,8 +53,6 @@ class TestIdentity : public QObject
     Q_OBJECT
 
 private slots:
-    void programConstants_data();
-    void programConstants();
     void versionResourceStrings_data();
     void versionResourceStrings();
     void versionResourceHeader_data();
@@ -66,25 +62,6 @@ private slots:
     void desktopEntry();
     void metainfoNamesTheSameProgram();
 };
-
-void TestIdentity::programConstants_data()
-{
-    QTest::addColumn<QString>("constant");
-    QTest::addColumn<QString>("expected");
-    // The about window, the credits box, --version and the logo's tooltip show these.
-    QTest::newRow("app name") << QString::fromUtf8(identity::appName) << AppName;
-    QTest::newRow("version") << QString::fromUtf8(identity::version) << Version;
-    QTest::newRow("organisation") << QString::fromUtf8(identity::organisation) << Organisation;
-    QTest::newRow("web address") << QString::fromUtf8(identity::webAddress) << WebAddress;
-    QTest::newRow("credit line") << QString::fromUtf8(identity::creditLine) << CreditLine;
-}
-
-void TestIdentity::programConstants()
-{
-    QFETCH(QString, constant);
-    QFETCH(QString, expected);
-    QCOMPARE(constant, expected);
-}
 
 void TestIdentity::versionResourceStrings_data()
 {

@@ -30,18 +30,6 @@ struct Recorder : printing::PrintService
     void print(const printing::PrintDocument &doc) override { submitted->push_back(doc); }
 };
 
-// A file list whose reading breaks: entries held in memory cannot fail to be read
-// otherwise. The failure goes through the handler's own failure path.
-class BreakingFileList : public tk::FileList
-{
-public:
-    using tk::FileList::FileList;
-    QStringList items() const override
-    {
-        throw tk::Error(QStringLiteral("Lettura interrotta."));
-    }
-};
-
 const QString Separator(70, QLatin1Char('-'));
 
 } // namespace
@@ -103,7 +91,6 @@ private slots:
     void layout();
     void colours_data();
     void colours();
-    void programIdentity();
     void windowSettings();
     void applicationFontUntouched();
     void initialState();
@@ -240,14 +227,6 @@ void TestMainWindow::colours()
     QFETCH(int, role);
     QFETCH(QColor, colour);
     QCOMPARE(control(name)->palette().color(QPalette::ColorRole(role)), colour);
-}
-
-void TestMainWindow::programIdentity()
-{
-    QCOMPARE(QApplication::applicationName(), QStringLiteral("Tabulino"));
-    QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.00"));
-    QCOMPARE(QApplication::organizationName(), QStringLiteral("nessuna"));
-    QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
 }
 
 void TestMainWindow::windowSettings()
@@ -525,10 +504,10 @@ void TestMainWindow::blocksFollowEachOther()
 void TestMainWindow::failingAppendEnablesPrintFirst()
 {
     // A fresh window: nothing was appended before.
-    auto *breaking = new BreakingFileList(form);
-    form->fileList = breaking;
-    fixture::waitIdle(); // its entries are in
     QVERIFY(!form->printButton->isEnabled());
+    // The file list's lines break when the handler reads them, through the handler's
+    // own failure path: lines held in memory cannot fail to be read otherwise.
+    tk::testing::failNextLines(QStringLiteral("Lettura interrotta."));
     QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
     QCOMPARE(boxes.shown.size(), 1);

@@ -7,7 +7,6 @@
 #include "ui/mainwindow.h"
 
 #include "toolkit/folderviews.h"
-#include "core/folders.h"
 #include "core/names.h"
 #include "core/startfolder.h"
 
@@ -15,7 +14,10 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include <unistd.h>
 
@@ -141,17 +143,21 @@ void TestStart::readAheadServesItsOwnStartOnly_data()
     QTest::addColumn<QByteArray>("asked");
     QTest::addColumn<bool>("movedMeanwhile"); // the current folder is another by then
     QTest::addColumn<QStringList>("files");
-    const QStringList here{QStringLiteral("qui.txt")};
-    const QStringList photos{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
-    QTest::newRow("the same folder") << QByteArray("foto") << QByteArray("foto") << false << photos;
-    QTest::newRow("another folder") << QByteArray("foto") << QByteArray("caf\xe9") << false
-                                    << QStringList{QStringLiteral("menu.txt")};
-    QTest::newRow("an argument read otherwise") << QByteArray("caf\xe9") << QByteArray("caf\xef\xbf\xbd") << false
-                                                << here;
-    QTest::newRow("the current folder") << QByteArray() << QByteArray() << false << here;
+    QTest::addColumn<QStringList>("filesLater"); // a second window's, once each folder gained a file
+    const QStringList here{"qui.txt"};
+    const QStringList hereLater{"nuovo.txt", "qui.txt"};
+    QTest::newRow("the same folder") << QByteArray("foto") << QByteArray("foto") << false
+                                     << QStringList{"a.jpg", "b.jpg"} << QStringList{"a.jpg", "b.jpg", "c.jpg"};
+    QTest::newRow("another folder") << QByteArray("foto") << QByteArray("caf\xe9") << false << QStringList{"menu.txt"}
+                                    << QStringList{"menu.txt", "nuovo.txt"};
+    QTest::newRow("an argument read otherwise")
+        << QByteArray("caf\xe9") << QByteArray("caf\xef\xbf\xbd") << false << here << hereLater;
+    QTest::newRow("the current folder") << QByteArray() << QByteArray() << false << here << hereLater;
     QTest::newRow("the current folder, moved meanwhile")
-        << QByteArray() << QByteArray() << true << QStringList{QStringLiteral("altrove.txt")};
-    QTest::newRow("none ahead, then the current folder") << QByteArray("foto") << QByteArray() << false << here;
+        << QByteArray() << QByteArray() << true << QStringList{"altrove.txt"}
+        << QStringList{"altrove.txt", "nuovo.txt"};
+    QTest::newRow("none ahead, then the current folder")
+        << QByteArray("foto") << QByteArray() << false << here << hereLater;
 }
 
 void TestStart::readAheadServesItsOwnStartOnly()
@@ -160,6 +166,7 @@ void TestStart::readAheadServesItsOwnStartOnly()
     QFETCH(QByteArray, asked);
     QFETCH(bool, movedMeanwhile);
     QFETCH(QStringList, files);
+    QFETCH(QStringList, filesLater);
 
     fixture::CurrentFolder current({"qui.txt"});
     addStartFolders(current);
@@ -184,20 +191,31 @@ void TestStart::readAheadServesItsOwnStartOnly()
     QPointer<MainWindow> second = app::start(asked);
     fixture::waitIdle();
     const auto closeSecond = qScopeGuard([&] { delete second; });
-    QCOMPARE(second->fileList->items(), tk::readFolder(tk::textToName(second->fileList->path()), tk::EntryKind::Files));
-    QCOMPARE(second->fileList->count(), files.size() + 1);
+    QCOMPARE(second->fileList->items(), filesLater);
 }
 
 // A folder of more files than a screenful, named so that plain and accented names
-// interleave in the order.
+// interleave in the order, made in an order unlike the list's. Returns the names in
+// the list's order: "era N" and "èra N" are one word for the order, before "Erba",
+// and numbers go by value; each number is used once (37 and `count` share no factor
+// here), so no two names tie.
 static QStringList manyFiles(fixture::Folder &folder, int count)
 {
     QList<QByteArray> names;
-    for (int i = 0; i < count; ++i)
-        names << (i % 3 == 0 ? QByteArray("\xc3\xa8ra ") : i % 3 == 1 ? QByteArray("era ") : QByteArray("Erba "))
-                + QByteArray::number((i * 37) % count) + ".txt";
+    std::vector<std::tuple<bool, int, QString>> ordered; // (an "Erba" name, number, name)
+    for (int i = 0; i < count; ++i) {
+        const int number = (i * 37) % count;
+        const char *const words[] = {"\xc3\xa8ra ", "era ", "Erba "};
+        const QByteArray word(words[i % 3]);
+        names << word + QByteArray::number(number) + ".txt";
+        ordered.emplace_back(i % 3 == 2, number, QString::fromUtf8(names.last()));
+    }
     folder.files(names);
-    return tk::readFolder(folder.path, tk::EntryKind::Files);
+    std::sort(ordered.begin(), ordered.end());
+    QStringList expected;
+    for (const auto &entry : ordered)
+        expected << std::get<2>(entry);
+    return expected;
 }
 
 void TestStart::firstScreenfulThenTheRest()

@@ -1,8 +1,11 @@
-#include "listing/printlist.h"
+#include "core/listline.h"
+#include "core/textlistmodel.h"
 
 #include <QTest>
 
+using tk::folderBlockHead;
 using tk::ListLine;
+using tk::TextListModel;
 
 namespace {
 
@@ -53,10 +56,16 @@ void TestPrintList::folderBlock()
     QFETCH(QString, path);
     QFETCH(QStringList, names);
     QFETCH(QList<ListLine>, expected);
-    QCOMPARE(listing::folderBlock(path, names), expected);
-    // The head the window appends before the shared names is the block's start.
-    QCOMPARE(listing::folderBlockHead(path), expected.first(3));
+    // As "Aggiungi alla lista >>>" fills the print list: the head line by line, then
+    // the names as one shared part.
+    TextListModel list;
+    for (const ListLine &line : folderBlockHead(path))
+        list.append(line.text, line.kind);
+    list.appendText(names);
+    QCOMPARE(list.snapshot().lines(), expected);
+    for (qsizetype row = 0; row < expected.size(); ++row)
+        QCOMPARE(list.kindAt(row), expected[row].kind);
 }
 
-QTEST_APPLESS_MAIN(TestPrintList)
+QTEST_GUILESS_MAIN(TestPrintList)
 #include "tst_printlist.moc"
