@@ -464,8 +464,8 @@ int submitPdf(const QString &queue, const DocumentWriter &write, const QString &
     }
     if (control.known)
         control.known(failure);
-    // A request given up may still lie unread on this connection: closed first, so the
-    // service reads nothing more of this print than the cancel.
+    // A request given up may still lie unread on this connection: it is closed before
+    // the cancel goes, so nothing more of this print is sent after it.
     c.close();
     cancelJob(name, job, control);
     throw tk::Error(failure);
