@@ -7,6 +7,7 @@
 
 #include "printing/cupsbackend.h"
 #include "printing/cupsloader.h"
+#include "printing/cupsservice.h"
 #include "printing/printjobs.h"
 #include "ui/app.h"
 #include "ui/mainwindow.h"
@@ -23,6 +24,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -101,8 +104,13 @@ private slots:
     {
         boxes.shown.clear();
         folder = std::make_unique<fixture::CurrentFolder>(QList<QByteArray>{"b.txt", "a.txt"});
-        // The service the program gives its window, kept at hand to know each job's id.
-        auto service = std::make_unique<printing::CupsBackend>();
+        openWindow(printing::PrintBound);
+    }
+    // The service the program gives its window, kept at hand to know each job's id.
+    void openWindow(std::chrono::milliseconds bound)
+    {
+        delete form;
+        auto service = std::make_unique<printing::CupsBackend>(bound);
         backend = service.get();
         form = new MainWindow(std::move(service));
         form->load();
@@ -122,6 +130,7 @@ private slots:
     void printsConfirmedWhileSending();
     void failsAfterJobCreated_data();
     void failsAfterJobCreated();
+    void givingUpOneSparesTheNext();
 };
 
 void TestPrintEndToEnd::documents_data()
@@ -316,6 +325,58 @@ void TestPrintEndToEnd::failsAfterJobCreated()
     QCOMPARE(made.size(), 1);
     QVERIFY(jobIds(QStringLiteral("completed")).contains(made[0]));
     QVERIFY(jobsSince(before).isEmpty());
+}
+
+void TestPrintEndToEnd::givingUpOneSparesTheNext()
+{
+    // Two prints confirmed, then "x". The service stops once the first print's job
+    // exists: that print fails at its bound, and at the program's end its cancel is
+    // given up. The service then answers again, and the second print, given up by
+    // nobody, prints whole.
+    openWindow(std::chrono::milliseconds(1500));
+    std::atomic<bool> stoppedOnce{false};
+    backend->onStep([&](printing::SendStep step) {
+        if (step == printing::SendStep::JobCreated && !stoppedOnce.exchange(true))
+            signalServer(SIGSTOP);
+    });
+    const auto resume = qScopeGuard([] { signalServer(SIGCONT); });
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    fixture::waitIdle();
+    const QStringList before = completedJobs();
+    const QList<int> jobsBefore = jobIds(QStringLiteral("all"));
+    for (const QString &title : {QStringLiteral("Abbandonata"), QStringLiteral("Dopo")}) {
+        form->titleBox->setText(title);
+        QTest::mouseClick(form->printButton, Qt::LeftButton);
+    }
+    delete form;
+    form = nullptr;
+    backend = nullptr;
+    // The service answers again once the first failure has been shown.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (boxes.shown.size() > 2)
+            signalServer(SIGCONT);
+    });
+    look.start(50);
+    printing::PrintJobs::finishAll(std::chrono::milliseconds(500));
+    look.stop();
+    QCOMPARE(printing::PrintJobs::sending(), 0);
+
+    QCOMPARE(boxes.shown.size(), 3); // two questions, the first print's failure
+    QCOMPARE(boxes.shown[2].prompt, QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde; "
+                                                   "il lavoro è stato annullato."));
+    QVERIFY(QTest::qWaitFor([&] { return !jobsSince(before).isEmpty(); }, 60000));
+    const QStringList printed = jobsSince(before);
+    QCOMPARE(printed.size(), 1);
+    QStringList lines = printedLines(QDir(captureDir()).filePath(printed[0]));
+    lines.removeAll(QString());
+    QCOMPARE(lines, (QStringList{QStringLiteral("Dopo"), Rule, Separator, tk::nameToText(folder->path), "a.txt", "b.txt"}));
+    // The first print's job is cancelled, or held where its cancel was given up: it
+    // never prints. Cancelled here so that it holds nothing of the later tests.
+    QList<int> made = jobIds(QStringLiteral("all"));
+    made.removeIf([&](int id) { return jobsBefore.contains(id) || id == idOf(printed[0]); });
+    QCOMPARE(made.size(), 1);
+    QVERIFY(shell(QStringLiteral("cancel %1-%2 2>/dev/null || true").arg(queue()).arg(made[0])));
 }
 
 QTEST_MAIN(TestPrintEndToEnd)
