@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <random>
 #include <thread>
@@ -110,6 +111,7 @@ long residentKiB()
 int printRuns(const printing::PrintDocument &doc, int runs)
 {
     printing::CupsBackend backend;
+    const std::atomic<bool> never{false};
     std::vector<double> times;
     const long before = residentKiB();
     for (int i = 0; i < runs; ++i) {
@@ -120,10 +122,13 @@ int printRuns(const printing::PrintDocument &doc, int runs)
         // On a thread of its own, as the window sends it (printing::PrintJobs).
         std::thread sender([&] {
             try {
-                backend.send(doc, [&](const QString &failure) {
-                    if (failure.isEmpty())
-                        accepted = double(timer.nsecsElapsed()) / 1e6;
-                });
+                backend.send(
+                    doc,
+                    [&](const QString &failure) {
+                        if (failure.isEmpty())
+                            accepted = double(timer.nsecsElapsed()) / 1e6;
+                    },
+                    never);
             } catch (const tk::Error &e) {
                 error = e.message();
             }

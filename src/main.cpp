@@ -21,10 +21,10 @@ int main(int argc, char *argv[])
         tk::readStartFolderAhead(*folder);
     const auto early = app::prepareEarly();
     std::optional<commandline::DisplayFailureCaught> displayFailure(std::in_place, argc, argv);
-    // Takes Qt's own options out of the arguments.
+    // Takes Qt's own options out of argc and argv.
     QApplication application(argc, argv);
     displayFailure.reset();
-    const commandline::Request request = commandline::read(QCoreApplication::arguments());
+    const commandline::Request request = commandline::read(argc, argv);
     if (request.exitStatus)
         return *request.exitStatus;
     early();

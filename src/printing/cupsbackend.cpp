@@ -12,15 +12,26 @@
 
 namespace printing {
 
-void CupsBackend::send(const PrintDocument &doc, const Outcome &known)
+void CupsBackend::print(const PrintDocument &doc)
 {
-    const SendControl control{m_bound, &m_abandon, m_onStep, known, [this](int job) { m_lastJobId = job; }};
+    const std::atomic<bool> never{false};
+    send(doc, {}, never);
+}
+
+void CupsBackend::send(const PrintDocument &doc, const Outcome &known, const std::atomic<bool> &abandon)
+{
+    const SendControl control{m_bound, &abandon, m_onStep, known, [this](int job) { m_lastJobId = job; },
+                              m_refuseRelease};
     // Asked every time: the default printer may have changed since the last print.
     const Destination destination = defaultDestination(control);
     const PdfLayout layout(destination.pageSize, destination.unprintable);
     // A size that cannot print fails here, before any job exists.
     layout.linesPerPage(doc.fontName, doc.fontSize);
-    const auto render = [&](QIODevice &out) { layout.render(doc, out); };
+    const auto render = [&](QIODevice &out) {
+        if (m_onLayout)
+            m_onLayout();
+        layout.render(doc, out);
+    };
     const QString title = QStringLiteral("Tabulino");
 
     // Laid out on a thread of its own while the service makes the job, and sent as it

@@ -17,11 +17,7 @@ namespace printing {
 
 namespace {
 
-struct Module
-{
-    TabulinoCupsDefaultDestinationFn *defaultDestination = nullptr;
-    TabulinoCupsSubmitPdfFn *submitPdf = nullptr;
-};
+using Module = TabulinoCupsModule;
 
 QString &moduleDirOverride()
 {
@@ -40,25 +36,22 @@ const Module &module()
     // Prints run on threads of their own: the first two may come at once.
     static std::mutex loading;
     const std::lock_guard lock(loading);
-    static Module loaded;
-    if (loaded.submitPdf)
-        return loaded;
+    static const Module *loaded = nullptr;
+    if (loaded)
+        return *loaded;
     const QString path = cupsModulePath();
     QLibrary library(path);
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint); // a module that lacks a symbol fails here
     if (!library.load())
         throw unavailable(library.errorString());
-    auto *abi = reinterpret_cast<TabulinoCupsAbiFn *>(library.resolve("tabulino_cups_abi"));
-    auto *dest
-        = reinterpret_cast<TabulinoCupsDefaultDestinationFn *>(library.resolve("tabulino_cups_default_destination"));
-    auto *submit = reinterpret_cast<TabulinoCupsSubmitPdfFn *>(library.resolve("tabulino_cups_submit_pdf"));
-    if (!abi || !dest || !submit || abi() != TABULINO_CUPS_MODULE_ABI) {
+    auto *entry = reinterpret_cast<TabulinoCupsModuleFn *>(library.resolve(TABULINO_CUPS_MODULE_ENTRY));
+    const Module *given = entry ? entry() : nullptr;
+    if (!given || given->abi != TABULINO_CUPS_MODULE_ABI || !given->defaultDestination || !given->submitPdf) {
         library.unload();
         throw unavailable(QStringLiteral("il modulo %1 non è di questa versione del programma").arg(path));
     }
-    loaded.defaultDestination = dest;
-    loaded.submitPdf = submit;
-    return loaded;
+    loaded = given;
+    return *loaded;
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <utility>
 
 namespace printing {
 
@@ -132,8 +134,12 @@ public:
     }
     QString connectError() const { return QString::fromLocal8Bit(strerror(m_connectError)); }
 
-    // From now on, waits end only with an answer or a call to give up.
-    void unbound() { m_bound = NoBound; }
+    // Nothing more goes to the service on this connection.
+    void close()
+    {
+        if (m_http)
+            httpClose(std::exchange(m_http, nullptr));
+    }
 
     // The service kept a request waiting past the bound, or the wait was called off.
     bool gaveUp() const { return m_gaveUp; }
@@ -327,6 +333,71 @@ private:
 
 } // namespace
 
+namespace {
+
+// Throws the failure of the last request on c, as told to the user.
+[[noreturn]] void throwServiceFailure(const Connection &c, const QByteArray &queue)
+{
+    if (c.abandoned())
+        throw abandoned();
+    if (c.gaveUp())
+        throw notAnswering(true);
+    throw tk::Error(QStringLiteral("Stampa non riuscita: il documento non è arrivato alla stampante predefinita "
+                                   "«%1» (%2); il lavoro è stato annullato.")
+                        .arg(QString::fromUtf8(queue), lastReason()));
+}
+
+// Sends the job's document, made by write as it goes; throws when the service does
+// not take it whole, or what write throws when it cannot make it.
+void sendDocument(Connection &c, const QByteArray &queue, int job, const QByteArray &title,
+                  const DocumentWriter &write, const SendControl &control)
+{
+    if (control.onStep)
+        control.onStep(SendStep::JobCreated);
+    // A call given up may still look like a success to libcups.
+    const auto failed = [&](bool callFailed) { return callFailed || c.gaveUp() || c.abandoned(); };
+    if (failed(c.abandoned()
+               || cupsStartDocument(c.http(), queue.constData(), job, title.constData(), CUPS_FORMAT_PDF, 1)
+                   != HTTP_STATUS_CONTINUE))
+        throwServiceFailure(c, queue);
+    {
+        RequestDevice out(c, control);
+        out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        // The document could not be made to its end: the service's refusal when that
+        // is why, else the writer's own failure.
+        try {
+            write(out);
+        } catch (...) {
+            if (out.failed())
+                throwServiceFailure(c, queue);
+            throw;
+        }
+        if (failed(!out.finish()))
+            throwServiceFailure(c, queue);
+    }
+    if (failed(c.abandoned() || cupsFinishDocument(c.http(), queue.constData()) > IPP_STATUS_OK_CONFLICTING))
+        throwServiceFailure(c, queue);
+    if (control.onStep)
+        control.onStep(SendStep::DocumentAccepted);
+}
+
+// Lets the job, whole and held, print; throws when the service does not take that
+// within the bound: the job then stays held, and is to be cancelled.
+void letPrint(Connection &c, const QByteArray &queue, int job, const QByteArray &holdUntil,
+              const SendControl &control)
+{
+    QString refused = control.refuseRelease ? control.refuseRelease(job) : QString();
+    if (refused.isEmpty() && !c.abandoned() && !releaseJob(c.http(), job, holdUntil))
+        refused = lastReason();
+    checkAnswered(c, true);
+    if (!refused.isEmpty())
+        throw tk::Error(QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» non ha lasciato "
+                                       "stampare il lavoro (%2); il lavoro è stato annullato.")
+                            .arg(QString::fromUtf8(queue), refused));
+}
+
+} // namespace
+
 int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title, const SendControl &control)
 {
     return submitPdf(queue, [&pdf](QIODevice &out) { out.write(pdf); }, title, control);
@@ -369,72 +440,35 @@ int submitPdf(const QString &queue, const DocumentWriter &write, const QString &
                                        "ha rifiutato il lavoro (%2).")
                             .arg(queue, why));
     }
-    if (control.onStep)
-        control.onStep(SendStep::JobCreated);
-
-    // The failure is told as soon as it is certain; the cancel may take as long as
-    // the service does.
-    const auto fail = [&] {
-        const tk::Error error = c.abandoned() ? abandoned()
-            : c.gaveUp()                      ? notAnswering(true)
-                         : tk::Error(QStringLiteral("Stampa non riuscita: il documento non è arrivato alla "
-                                                    "stampante predefinita «%1» (%2); il lavoro è stato annullato.")
-                                         .arg(queue, lastReason()));
+    // From here on the job exists: whatever fails, the failure is told as soon as it
+    // is certain, and then the job is cancelled, however long the service takes.
+    QString failure;
+    try {
+        sendDocument(c, name, job, jobTitle, write, control);
+        letPrint(c, name, job, holdUntil, control);
+    } catch (const tk::Error &e) {
+        failure = e.message();
+    } catch (const std::bad_alloc &) {
+        failure = QStringLiteral("Stampa non riuscita: memoria insufficiente per preparare il documento; "
+                                 "il lavoro è stato annullato.");
+    } catch (...) {
+        failure = QStringLiteral("Stampa non riuscita: il documento non si è potuto preparare; "
+                                 "il lavoro è stato annullato.");
+    }
+    if (failure.isEmpty()) {
+        if (control.accepted)
+            control.accepted(job);
         if (control.known)
-            control.known(error.message());
-        cancelJob(name, job, control);
-        return error;
-    };
-    // A call given up may still look like a success to libcups.
-    const auto failed = [&](bool callFailed) { return callFailed || c.gaveUp() || c.abandoned(); };
-
-    if (failed(c.abandoned()
-               || cupsStartDocument(c.http(), name.constData(), job, jobTitle.constData(), CUPS_FORMAT_PDF, 1)
-                   != HTTP_STATUS_CONTINUE))
-        throw fail();
-    {
-        RequestDevice out(c, control);
-        out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        // The document could not be made to its end: the service's refusal when
-        // that is why, else the writer's own failure, with the job cancelled.
-        try {
-            write(out);
-        } catch (const tk::Error &e) {
-            if (out.failed())
-                throw fail();
-            if (control.known)
-                control.known(e.message());
-            cancelJob(name, job, control);
-            throw;
-        } catch (...) {
-            if (out.failed())
-                throw fail();
-            cancelJob(name, job, control);
-            throw;
-        }
-        if (failed(!out.finish()))
-            throw fail();
+            control.known(QString());
+        return job;
     }
-    if (failed(c.abandoned() || cupsFinishDocument(c.http(), name.constData()) > IPP_STATUS_OK_CONFLICTING))
-        throw fail();
-    // The whole document is the service's: the print has succeeded. The job still
-    // has to be let print, however long the service takes to hear it (a request
-    // left unread on a closed connection is dropped).
-    // The step is reported before the outcome, so a watcher of the steps has seen it
-    // by the time anyone hears of the success.
-    if (control.onStep)
-        control.onStep(SendStep::DocumentAccepted);
-    if (control.accepted)
-        control.accepted(job);
     if (control.known)
-        control.known(QString());
-    c.unbound();
-    if (!releaseJob(c.http(), job, holdUntil) && !c.gaveUp() && !c.abandoned()) {
-        Connection again(NoBound, control.abandon);
-        if (again.http())
-            releaseJob(again.http(), job, holdUntil);
-    }
-    return job;
+        control.known(failure);
+    // A request given up may still lie unread on this connection: it is closed before
+    // the cancel goes, so nothing more of this print is sent after it.
+    c.close();
+    cancelJob(name, job, control);
+    throw tk::Error(failure);
 }
 
 } // namespace printing

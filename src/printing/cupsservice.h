@@ -39,12 +39,16 @@ struct SendControl
     const std::atomic<bool> *abandon = nullptr;
     // Called on the sending thread after each step.
     std::function<void(SendStep)> onStep;
-    // Told the outcome as soon as it is certain (PrintService::send); submitPdf
-    // then waits, without the bound, for the service to take the job's last
-    // request, and returns or throws that same outcome.
+    // Told the outcome as soon as it is certain (PrintService::send): success once
+    // the service has the whole document and has let the job print; a failure once
+    // it is certain, before the job is cancelled. submitPdf then waits, without the
+    // bound, for the cancel to be taken, and throws that same failure.
     PrintService::Outcome known;
-    // Given the job's id once the service has the whole document, before `known`.
+    // Given the job's id once the job has been let print, before `known`.
     std::function<void(int job)> accepted;
+    // Tests: asked before a job is let print; a reason returned stands for the
+    // service's refusal of the release (none: the job is let print as usual).
+    std::function<QString(int job)> refuseRelease;
 };
 
 // Asks the print service for the default printer, afresh on every call.
@@ -53,10 +57,11 @@ struct SendControl
 Destination defaultDestination(const SendControl &control = {});
 
 // Sends pdf to the queue as one job and returns the job's id once the service
-// has accepted the whole document. Otherwise throws tk::Error with the service's
-// reason, after cancelling a job already created, so nothing partial prints.
-// The job is held by the service until its document is whole: a job whose
-// cancel never reaches a hung service stays held, and never prints.
+// has accepted the whole document and let the job print. Otherwise throws
+// tk::Error with the reason, in Italian, after cancelling a job already created,
+// so nothing partial prints; so does any failure of the document's writer,
+// whatever it throws. The job is held by the service until its document is whole:
+// a job whose cancel never reaches a hung service stays held, and never prints.
 int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title, const SendControl &control = {});
 
 // Writes a document's bytes, as they are made, to the device it is given; throws

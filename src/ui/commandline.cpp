@@ -154,10 +154,13 @@ std::optional<QByteArray> likelyFolder(int argc, char **argv)
     return std::nullopt;
 }
 
-Request read(const QStringList &arguments)
+Request read(int argc, char **argv)
 {
     Options options;
     Request request;
+    // The parser sees each argument in the lossless text form of names, so that the
+    // folder it picks is found again among the raw arguments.
+    const QStringList arguments = textsOf(argc, argv);
     const bool parsed = options.parser.parse(arguments);
     if (!parsed || options.parser.positionalArguments().size() > 1) {
         // Besides an unknown option the parser's mistakes are a value missing or one given
@@ -171,8 +174,16 @@ Request read(const QStringList &arguments)
         request.exitStatus = 1;
         return request;
     }
-    if (!options.parser.positionalArguments().isEmpty())
-        request.folder = tk::textToName(options.parser.positionalArguments().constFirst());
+    if (options.parser.positionalArguments().isEmpty())
+        return request;
+    const QString folder = options.parser.positionalArguments().constFirst();
+    request.folder = tk::textToName(folder);
+    for (int i = 1; i < argc; ++i) {
+        if (arguments[i] == folder) {
+            request.folder = QByteArray(argv[i]);
+            break;
+        }
+    }
     return request;
 }
 

@@ -40,9 +40,11 @@ struct Request
 // Only a guess: read() has the last word.
 std::optional<QByteArray> likelyFolder(int argc, char **argv);
 
-// Reads the arguments the application object has left (QCoreApplication::arguments()):
-// at most one folder and no option of its own but --help and --version. A mistake is
-// said on standard error, in Italian.
-Request read(const QStringList &arguments);
+// Reads the arguments the application object has left: its constructor takes Qt's
+// own options out of argc and argv in place (QCoreApplication::arguments() lists the
+// same). At most one folder, kept as the system gives its bytes, whether or not they
+// are UTF-8, and no option of its own but --help and --version. A mistake is said on
+// standard error, in Italian.
+Request read(int argc, char **argv);
 
 } // namespace commandline

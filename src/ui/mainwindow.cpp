@@ -331,27 +331,27 @@ void MainWindow::startPrint()
 
 void MainWindow::print(const printing::PrintSettings &settings)
 {
-    // One print at a time: a second one is refused, not queued.
-    if (m_printJobs->busy())
-        throw tk::Error(QStringLiteral("Stampa già in corso: attendi che il documento precedente "
-                                       "sia arrivato alla stampante."));
     if (tk::showMessage(QString::fromUtf16(printing::ConfirmPrompt), tk::MessageButtons::YesNo, tk::MessageIcon::None,
                         QStringLiteral("Tabulino"))
         == tk::MessageAnswer::No)
         return;
     // The settings are checked here, so a size the print cannot use is told as before.
     printing::makeDocument(settings, {});
-    // The document is made and sent off the window's thread from the list as it is
-    // now, shared: making it on the window's thread took up to 988 ms at 1,000,000
-    // lines (`build/bench/listing_bench 1000000 3`). A failure is shown even if the window has gone meanwhile.
+    // Every "Sì" prints: a print confirmed while another is being sent waits behind
+    // it, with the settings and the list of its own click. The document is made and
+    // sent off the window's thread from the list as it is now, shared: making it on
+    // the window's thread took up to 988 ms at 1,000,000 lines
+    // (`build/bench/listing_bench 1000000 3`). A failure is shown even if the window has gone meanwhile.
     m_printJobs->start([settings, list = printList->snapshot()] { return printing::makeDocument(settings, list.lines()); },
                        [this] { printEnded(); }, &tk::showFailure);
-    m_printBusy.emplace();
+    if (!m_printBusy)
+        m_printBusy.emplace();
 }
 
 void MainWindow::printEnded()
 {
-    m_printBusy.reset();
+    if (!m_printJobs->busy())
+        m_printBusy.reset();
 }
 
 void MainWindow::appendToList()

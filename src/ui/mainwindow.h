@@ -88,7 +88,7 @@ public:
 
     // The about window while it is loaded.
     AboutWindow *aboutWindow() const { return m_about; }
-    // A print is being sent; its outcome is not shown yet.
+    // A print is waiting or being sent; its outcome is not shown yet.
     bool printPending() const { return m_printJobs->busy(); }
 
 protected:
@@ -105,5 +105,5 @@ private:
 
     QPointer<AboutWindow> m_about;
     std::unique_ptr<printing::PrintJobs> m_printJobs;
-    std::optional<tk::BusyPointerHold> m_printBusy; // while a print is being sent
+    std::optional<tk::BusyPointerHold> m_printBusy; // while prints wait or are being sent
 };

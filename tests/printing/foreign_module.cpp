@@ -1,17 +1,17 @@
-// Stand-ins for a module that is not ours: one with no entry points at all, and one
-// (built with TABULINO_OLD_ABI) that has them but speaks another version.
+// Stand-ins for a module that is not ours: one with no entry point at all, and one
+// (built with TABULINO_OLD_ABI) that has it but speaks another version.
 #ifdef TABULINO_OLD_ABI
-extern "C" __attribute__((visibility("default"))) int tabulino_cups_abi()
+namespace {
+struct OldModule
 {
-    return 0;
-}
-extern "C" __attribute__((visibility("default"))) int tabulino_cups_default_destination()
+    int abi;
+    void *functions[2];
+};
+const OldModule old{0, {nullptr, nullptr}};
+} // namespace
+extern "C" __attribute__((visibility("default"))) const void *tabulino_cups_module()
 {
-    return 0;
-}
-extern "C" __attribute__((visibility("default"))) int tabulino_cups_submit_pdf()
-{
-    return 0;
+    return &old;
 }
 #else
 extern "C" __attribute__((visibility("default"))) int something_else()

@@ -16,7 +16,9 @@
 
 #include <atomic>
 #include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include <signal.h>
@@ -107,6 +109,8 @@ private slots:
     void cancelsUnfinishedJob();
     void serviceStopsAnswering_data();
     void serviceStopsAnswering();
+    void failsAfterJobCreated_data();
+    void failsAfterJobCreated();
 
 private:
     // Submits doc and checks that it is captured exactly as laid out.
@@ -359,8 +363,12 @@ void TestCupsBackend::serviceStopsAnswering_data()
     QTest::newRow("fermo prima della stampa") << -1 << false << false << noAnswer << "nessuno" << 0;
     QTest::newRow("fermo a lavoro creato")
         << int(printing::SendStep::JobCreated) << false << true << cancelled << "annullato" << 0;
+    // Whole but not yet let print: not a success until the service lets it print.
     QTest::newRow("fermo a documento accettato")
-        << int(printing::SendStep::DocumentAccepted) << false << true << QString() << "stampato" << 0;
+        << int(printing::SendStep::DocumentAccepted) << false << true << cancelled << "annullato" << 0;
+    QTest::newRow("fermo a documento accettato, programma che si chiude")
+        << int(printing::SendStep::DocumentAccepted) << true << false << QStringLiteral("Stampa interrotta")
+        << "trattenuto" << 0;
     QTest::newRow("fermo a lavoro creato, programma che si chiude")
         << int(printing::SendStep::JobCreated) << true << false << QStringLiteral("Stampa interrotta") << "trattenuto"
         << 0;
@@ -392,14 +400,14 @@ void TestCupsBackend::serviceStopsAnswering()
     const int lastBefore = highestJobId();
     const QStringList before = completedJobs();
 
-    std::atomic<bool> stopped{false}, outcomeKnown{false}, returned{false};
+    std::atomic<bool> stopped{false}, outcomeKnown{false}, returned{false}, giveUp{false};
     QString outcome, error;
     backend.onStep([&](printing::SendStep step) {
         if (int(step) != stopAt)
             return;
         stopped = signalServer(SIGSTOP);
         if (abandon)
-            backend.abandon();
+            giveUp = true;
     });
     if (stopAt < 0)
         QVERIFY(stopped = signalServer(SIGSTOP));
@@ -409,10 +417,13 @@ void TestCupsBackend::serviceStopsAnswering()
     // sender joined however the test ends.
     std::thread sender([&] {
         try {
-            backend.send(document(lines), [&](const QString &failure) {
-                outcome = failure;
-                outcomeKnown = true;
-            });
+            backend.send(
+                document(lines),
+                [&](const QString &failure) {
+                    outcome = failure;
+                    outcomeKnown = true;
+                },
+                giveUp);
         } catch (const tk::Error &e) {
             error = e.message();
         }
@@ -460,25 +471,76 @@ void TestCupsBackend::serviceStopsAnswering()
         QVERIFY(onlyJobIs(IPP_JSTATE_HELD));
         QVERIFY(cupsCancelJob2(CUPS_HTTP_DEFAULT, qPrintable(queue()), jobs().constFirst().id, 0) == IPP_STATUS_OK);
     } else {
-        QVERIFY(backend.lastJobId() > lastBefore);
-        QVERIFY2(!waitForJob(backend.lastJobId()).isEmpty(), "the accepted job never printed");
-        QCOMPARE(jobs().size(), 1);
+        QFAIL(qPrintable(fate));
     }
 
-    // A job printed after all this comes out alone: the queue prints in order, so
-    // nothing of the stopped print is still to come.
-    CupsBackend next;
+    // A job printed after all this, by the same service (giving up belonged to the
+    // stopped print alone), comes out alone: the queue prints in order, so nothing
+    // of the stopped print is still to come.
+    backend.onStep({});
     try {
-        next.print(document({QStringLiteral("Dopo"), QString(), Rule}));
+        backend.print(document({QStringLiteral("Dopo"), QString(), Rule}));
     } catch (const tk::Error &e) {
         QFAIL(e.what());
     }
-    QVERIFY(!waitForJob(next.lastJobId()).isEmpty());
-    QStringList expected{QStringLiteral("job-%1").arg(next.lastJobId())};
-    if (fate == QLatin1String("stampato"))
-        expected.append(QStringLiteral("job-%1").arg(backend.lastJobId()));
-    expected.sort();
-    QCOMPARE(jobsSince(before), expected);
+    QVERIFY(!waitForJob(backend.lastJobId()).isEmpty());
+    QCOMPARE(jobsSince(before), QStringList{QStringLiteral("job-%1").arg(backend.lastJobId())});
+}
+
+void TestCupsBackend::failsAfterJobCreated_data()
+{
+    QTest::addColumn<QString>("fault"); // what fails once the job exists
+    QTest::addColumn<QString>("message"); // how the failure told begins
+
+    const QString notLetPrint
+        = QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» non ha lasciato stampare il lavoro (")
+              .arg(queue());
+    QTest::newRow("il servizio non lascia stampare il lavoro") << "release" << notLetPrint;
+    QTest::newRow("memoria esaurita durante l'impaginazione")
+        << "bad_alloc" << QStringLiteral("Stampa non riuscita: memoria insufficiente");
+    QTest::newRow("errore estraneo durante l'impaginazione")
+        << "runtime_error" << QStringLiteral("Stampa non riuscita: il documento non si è potuto preparare");
+}
+
+void TestCupsBackend::failsAfterJobCreated()
+{
+    // Faults no real server or system can be made to give on demand, each standing
+    // where it would happen: the service's answer to the release, the layout.
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    CupsBackend backend;
+    if (fault == QLatin1String("release"))
+        backend.onRelease([](int) { return QStringLiteral("Operazione non consentita"); });
+    else
+        backend.onLayout([fault] {
+            if (fault == QLatin1String("bad_alloc"))
+                throw std::bad_alloc();
+            throw std::runtime_error("layout exploded");
+        });
+    const int lastBefore = highestJobId();
+    const QStringList before = completedJobs();
+    QStringList told;
+    QString error;
+    const std::atomic<bool> never{false};
+    try {
+        backend.send(document({QStringLiteral("Guasto"), QString(), Rule}),
+                     [&](const QString &failure) { told.append(failure); }, never);
+    } catch (const tk::Error &e) {
+        error = e.message();
+    }
+    // Told once, as a failure, in Italian, and thrown the same.
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].startsWith(message), qPrintable(told[0]));
+    QVERIFY2(told[0].endsWith(QStringLiteral("il lavoro è stato annullato.")), qPrintable(told[0]));
+    QVERIFY2(!told[0].contains(QLatin1String("exploded")) && !told[0].contains(QLatin1String("std::")),
+             qPrintable(told[0]));
+    QCOMPARE(error, told[0]);
+    QCOMPARE(backend.lastJobId(), 0);
+    // The job was created, then cancelled: it never prints.
+    const QList<Job> jobs = jobsAfter(lastBefore);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs[0].state, IPP_JSTATE_CANCELED);
+    QVERIFY(jobsSince(before).isEmpty());
 }
 
 QTEST_MAIN(TestCupsBackend)

@@ -7,6 +7,8 @@
 
 #include "printing/cupsbackend.h"
 #include "printing/cupsloader.h"
+#include "printing/cupsservice.h"
+#include "printing/printjobs.h"
 #include "ui/app.h"
 #include "ui/mainwindow.h"
 
@@ -16,11 +18,52 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <new>
+#include <stdexcept>
+
+#include <signal.h>
 
 using namespace printserver;
+
+namespace {
+
+// The private server's jobs lpstat lists as `which` ("completed", "not-completed"), by id.
+QList<int> jobIds(const QString &which)
+{
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), which, QStringLiteral("-o"), queue()});
+    lpstat.waitForFinished(60000);
+    QList<int> ids;
+    const QRegularExpression id(QStringLiteral("^%1-(\\d+) ").arg(QRegularExpression::escape(queue())),
+                                QRegularExpression::MultilineOption);
+    for (auto m = id.globalMatch(QString::fromLocal8Bit(lpstat.readAllStandardOutput())); m.hasNext();)
+        ids.append(m.next().captured(1).toInt());
+    return ids;
+}
+
+// The private server's cupsd, which the tests stop (SIGSTOP) as a hung service is.
+bool signalServer(int signal)
+{
+    QFile file(qEnvironmentVariable("TABULINO_CUPS_DIR") + QStringLiteral("/cupsd.pid"));
+    const pid_t pid = file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+    return pid > 0 && ::kill(pid, signal) == 0;
+}
+
+int idOf(const QString &jobFile)
+{
+    return jobFile.mid(jobFile.lastIndexOf(QLatin1Char('-')) + 1).toInt();
+}
+
+} // namespace
 
 class TestPrintEndToEnd : public QObject
 {
@@ -61,8 +104,13 @@ private slots:
     {
         boxes.shown.clear();
         folder = std::make_unique<fixture::CurrentFolder>(QList<QByteArray>{"b.txt", "a.txt"});
-        // The service the program gives its window, kept at hand to know each job's id.
-        auto service = std::make_unique<printing::CupsBackend>();
+        openWindow(printing::PrintBound);
+    }
+    // The service the program gives its window, kept at hand to know each job's id.
+    void openWindow(std::chrono::milliseconds bound)
+    {
+        delete form;
+        auto service = std::make_unique<printing::CupsBackend>(bound);
         backend = service.get();
         form = new MainWindow(std::move(service));
         form->load();
@@ -70,7 +118,7 @@ private slots:
     }
     void cleanup()
     {
-        delete form;
+        delete form; // gone already where the test closed it
         form = nullptr;
         folder.reset();
     }
@@ -79,6 +127,10 @@ private slots:
     void documents();
     void emptyTitleKeepsItsLines();
     void refusedJobIsNotPrinted();
+    void printsConfirmedWhileSending();
+    void failsAfterJobCreated_data();
+    void failsAfterJobCreated();
+    void givingUpOneSparesTheNext();
 };
 
 void TestPrintEndToEnd::documents_data()
@@ -184,6 +236,147 @@ void TestPrintEndToEnd::refusedJobIsNotPrinted()
     // ... and the only one: the queue prints in order, so a job of the refused
     // print would have been written before it.
     QCOMPARE(jobsSince(before), QStringList{QFileInfo(pdf).fileName()});
+}
+
+void TestPrintEndToEnd::printsConfirmedWhileSending()
+{
+    // The service hangs for 3 s while two prints are confirmed, one while the other
+    // is being sent: both print, in the order confirmed, each whole with its own title.
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    fixture::waitIdle();
+    const QStringList before = completedJobs();
+    QVERIFY(signalServer(SIGSTOP));
+    const auto resume = qScopeGuard([] { signalServer(SIGCONT); });
+    int printedWhileStopped = -1;
+    QTimer::singleShot(3000, [&] {
+        printedWhileStopped = int(jobsSince(before).size());
+        signalServer(SIGCONT);
+    });
+    const QStringList titles{QStringLiteral("Prima lista"), QStringLiteral("Seconda lista")};
+    for (const QString &title : titles) {
+        form->titleBox->setText(title);
+        QTest::mouseClick(form->printButton, Qt::LeftButton);
+        QVERIFY(form->printPending());
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !form->printPending(); }, 60000));
+    QCOMPARE(boxes.shown.size(), 2); // the two questions; no failure
+    QCOMPARE(printedWhileStopped, 0);
+    QVERIFY(QTest::qWaitFor([&] { return jobsSince(before).size() == 2; }, 60000));
+    QStringList printed = jobsSince(before);
+    std::sort(printed.begin(), printed.end(), [](const QString &a, const QString &b) { return idOf(a) < idOf(b); });
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString pdf = QDir(captureDir()).filePath(printed[i]);
+        QStringList lines = printedLines(pdf);
+        lines.removeAll(QString());
+        QCOMPARE(lines, (QStringList{titles[i], Rule, Separator, tk::nameToText(folder->path), "a.txt", "b.txt"}));
+    }
+    QCOMPARE(idOf(printed[1]), backend->lastJobId());
+}
+
+void TestPrintEndToEnd::failsAfterJobCreated_data()
+{
+    QTest::addColumn<QString>("fault"); // what fails once the job exists
+    QTest::addColumn<QString>("message"); // how the box begins
+    QTest::newRow("il servizio non lascia stampare il lavoro")
+        << "release"
+        << QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» non ha lasciato stampare il lavoro")
+               .arg(queue());
+    QTest::newRow("memoria esaurita durante l'impaginazione")
+        << "bad_alloc" << QStringLiteral("Stampa non riuscita: memoria insufficiente");
+    QTest::newRow("errore estraneo durante l'impaginazione")
+        << "runtime_error" << QStringLiteral("Stampa non riuscita: il documento non si è potuto preparare");
+}
+
+void TestPrintEndToEnd::failsAfterJobCreated()
+{
+    // Faults no real server or system gives on demand, standing where they happen.
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    if (fault == QLatin1String("release"))
+        backend->onRelease([](int) { return QStringLiteral("Operazione non consentita"); });
+    else
+        backend->onLayout([fault] {
+            if (fault == QLatin1String("bad_alloc"))
+                throw std::bad_alloc();
+            throw std::runtime_error("layout exploded");
+        });
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    fixture::waitIdle();
+    const QStringList before = completedJobs();
+    const QList<int> jobsBefore = jobIds(QStringLiteral("all"));
+    // "Sì", then "x" at once: the window goes, the program waits for the print's
+    // end, shows its failure and ends.
+    QTest::mouseClick(form->printButton, Qt::LeftButton);
+    delete form; // and with it the service, once its last print has ended
+    form = nullptr;
+    backend = nullptr;
+    printing::PrintJobs::finishAll(printing::PrintBound);
+    QCOMPARE(printing::PrintJobs::sending(), 0);
+
+    QCOMPARE(boxes.shown.size(), 2); // the question, then the failure: no success
+    QCOMPARE(boxes.shown[1].title, QStringLiteral("Tabulino"));
+    QVERIFY2(boxes.shown[1].prompt.startsWith(message), qPrintable(boxes.shown[1].prompt));
+    QVERIFY2(boxes.shown[1].prompt.endsWith(QStringLiteral("il lavoro è stato annullato.")),
+             qPrintable(boxes.shown[1].prompt));
+    QVERIFY(!boxes.shown[1].prompt.contains(QLatin1String("exploded")));
+    // The job was made, then cancelled: ended without printing.
+    QList<int> made = jobIds(QStringLiteral("all"));
+    made.removeIf([&](int id) { return jobsBefore.contains(id); });
+    QCOMPARE(made.size(), 1);
+    QVERIFY(jobIds(QStringLiteral("completed")).contains(made[0]));
+    QVERIFY(jobsSince(before).isEmpty());
+}
+
+void TestPrintEndToEnd::givingUpOneSparesTheNext()
+{
+    // Two prints confirmed, then "x". The service stops once the first print's job
+    // exists: that print fails at its bound, and at the program's end its cancel is
+    // given up. The service then answers again, and the second print, given up by
+    // nobody, prints whole.
+    openWindow(std::chrono::milliseconds(1500));
+    std::atomic<bool> stoppedOnce{false};
+    backend->onStep([&](printing::SendStep step) {
+        if (step == printing::SendStep::JobCreated && !stoppedOnce.exchange(true))
+            signalServer(SIGSTOP);
+    });
+    const auto resume = qScopeGuard([] { signalServer(SIGCONT); });
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    fixture::waitIdle();
+    const QStringList before = completedJobs();
+    const QList<int> jobsBefore = jobIds(QStringLiteral("all"));
+    for (const QString &title : {QStringLiteral("Abbandonata"), QStringLiteral("Dopo")}) {
+        form->titleBox->setText(title);
+        QTest::mouseClick(form->printButton, Qt::LeftButton);
+    }
+    delete form;
+    form = nullptr;
+    backend = nullptr;
+    // The service answers again once the first failure has been shown.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (boxes.shown.size() > 2)
+            signalServer(SIGCONT);
+    });
+    look.start(50);
+    printing::PrintJobs::finishAll(std::chrono::milliseconds(500));
+    look.stop();
+    QCOMPARE(printing::PrintJobs::sending(), 0);
+
+    QCOMPARE(boxes.shown.size(), 3); // two questions, the first print's failure
+    QCOMPARE(boxes.shown[2].prompt, QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde; "
+                                                   "il lavoro è stato annullato."));
+    QVERIFY(QTest::qWaitFor([&] { return !jobsSince(before).isEmpty(); }, 60000));
+    const QStringList printed = jobsSince(before);
+    QCOMPARE(printed.size(), 1);
+    QStringList lines = printedLines(QDir(captureDir()).filePath(printed[0]));
+    lines.removeAll(QString());
+    QCOMPARE(lines, (QStringList{QStringLiteral("Dopo"), Rule, Separator, tk::nameToText(folder->path), "a.txt", "b.txt"}));
+    // The first print's job is cancelled, or held where its cancel was given up: it
+    // never prints. Cancelled here so that it holds nothing of the later tests.
+    QList<int> made = jobIds(QStringLiteral("all"));
+    made.removeIf([&](int id) { return jobsBefore.contains(id) || id == idOf(printed[0]); });
+    QCOMPARE(made.size(), 1);
+    QVERIFY(shell(QStringLiteral("cancel %1-%2 2>/dev/null || true").arg(queue()).arg(made[0])));
 }
 
 QTEST_MAIN(TestPrintEndToEnd)

@@ -13,15 +13,22 @@ mkdir "$here/Foto d'estate è"
 : >"$here/Foto d'estate è/b.jpg"
 : >"$here/Foto d'estate è/a.jpg"
 mkdir "$here/Foto d'estate è/album"
+# A name that is not UTF-8 (Latin-1 "café"), as an older disk or share gives it.
+latin1=$(printf 'caf\xe9')
+mkdir "$here/$latin1"
+: >"$here/$latin1/menù"
 
-# One run per row: the argument as given, the open folder's entry in the tree, the files.
+# One run per row: the argument as given, the open folder's entry in the tree, the
+# files; qt_options go before the argument.
+qt_options=()
 run_with() {
     local argument=$1 folder_name=$2
     shift 2
-    start_program "$here" "$TABULINO" "$argument"
+    start_program "$here" "$TABULINO" ${qt_options[@]+"${qt_options[@]}"} "$argument"
     main=$(wait_window '^Tabulino v1\.0$') || true
-    require "\"tabulino $argument\" shows the window" [ -n "$main" ]
+    require "\"tabulino ${qt_options[*]+${qt_options[*]} }$argument\" shows the window" [ -n "$main" ]
     require "the program is on the accessibility bus" eventually read_tree
+    check "no box is shown" has_no_window '^Tabulino$'
     check "the file list holds that folder's files" eventually lists_exactly File "$@"
     check "the folder tree is open on \"$folder_name\"" has_state "list item" "$folder_name" selected
     click_in "$main" "${close_label[@]}"
@@ -30,6 +37,11 @@ run_with() {
 run_with "$here/Foto d'estate è" "Foto d'estate è" a.jpg b.jpg
 run_with "Foto d'estate è/" "Foto d'estate è" a.jpg b.jpg
 run_with "Foto d'estate è/album" album
+# The folder is taken as the system gives its bytes, after Qt's own options.
+run_with "$latin1" "caf�E9" menù
+qt_options=(-style Fusion)
+run_with "$here/$latin1" "caf�E9" menù
+qt_options=()
 
 # A folder that is not there: the box first, then the window on the current folder.
 start_program "$here" "$TABULINO" "$here/non-esiste"
