@@ -269,6 +269,8 @@ private:
         qsizetype from;
         qsizetype to;
         std::vector<Glyph> glyphs;
+        qsizetype directionFrom = 0; // the run of one direction it is part of
+        qsizetype directionTo = 0;
     };
 
     PdfFont &font(int n)
@@ -327,6 +329,10 @@ private:
             const bool rtl = ubidi_getVisualRun(m_bidi, v, &start, &length) == UBIDI_RTL;
             const size_t first = runs.size();
             itemize(text, start, start + length, rtl, runs);
+            for (size_t r = first; r < runs.size(); ++r) {
+                runs[r].directionFrom = start;
+                runs[r].directionTo = start + length;
+            }
             if (rtl)
                 std::reverse(runs.begin() + qsizetype(first), runs.end());
             for (size_t r = first; r < runs.size(); ++r)
@@ -497,12 +503,17 @@ private:
         // A name stays in its row: marks stacked high, or a taller fallback font, are cut
         // at the row's band.
         m_writer->beginClip(0, top * ToPoints, m_grid.area.right() * 2 * ToPoints, m_grid.lineSpacing * ToPoints);
-        for (const Run &run : m_runs) {
+        for (size_t r = 0; r < m_runs.size(); ++r) {
+            const Run &run = m_runs[r];
             PdfFont &f = font(run.font);
             const qreal scale = m_pixelSize / f.unitsPerEm();
-            // A right-to-left run is drawn from its left, so it reads back as written.
-            if (run.rightToLeft)
-                m_writer->beginSpan(QStringView(text).sliced(run.from, run.to - run.from));
+            // Right-to-left text is drawn from its left: a span tells it in the order written.
+            const bool opensSpan = run.rightToLeft && (r == 0 || m_runs[r - 1].directionFrom != run.directionFrom);
+            const bool closesSpan
+                = run.rightToLeft && (r + 1 == m_runs.size() || m_runs[r + 1].directionFrom != run.directionFrom);
+            if (opensSpan)
+                m_writer->beginSpan(
+                    QStringView(text).sliced(run.directionFrom, run.directionTo - run.directionFrom));
             m_codes.clear();
             qreal startX = 0, startY = 0, nextX = 0;
             const auto flush = [&] {
@@ -544,7 +555,7 @@ private:
             }
             if (!m_codes.empty())
                 flush();
-            if (run.rightToLeft)
+            if (closesSpan)
                 m_writer->endSpan();
         }
         m_writer->endClip();
