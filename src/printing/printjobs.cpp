@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <list>
 #include <mutex>
@@ -103,6 +105,9 @@ void PrintJobs::start(std::function<PrintDocument()> make, std::function<void()>
             } catch (const std::bad_alloc &) {
                 once(QStringLiteral("Memoria insufficiente: la stampa è stata interrotta."));
             }
+            // The layout's memory goes back to the system: glibc keeps freed heap otherwise
+            // (45 MB after 1,000,000 lines).
+            malloc_trim(0);
             {
                 std::lock_guard lock(r.mutex);
                 r.senders.erase(sender);

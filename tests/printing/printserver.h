@@ -64,7 +64,7 @@ inline bool shell(const QString &command)
 inline printing::PrintDocument document(const QStringList &lines, const QString &font = QStringLiteral("Arial"),
                                         float size = 8.0f)
 {
-    return printing::PrintDocument{font, size, lines};
+    return printing::PrintDocument{font, size, lines, {}};
 }
 
 } // namespace printserver

@@ -29,13 +29,6 @@ QString rendered(const printing::PrintDocument &doc, const PdfLayout &layout = P
     return pdf;
 }
 
-// The first text row of a one-line document, as a strict reader copies it.
-QString textOf(const printing::PrintDocument &doc)
-{
-    const QList<QStringList> pages = pdfreader::textLayer(rendered(doc));
-    return pages.isEmpty() || pages.first().isEmpty() ? QStringLiteral("(nothing)") : pages.first().first();
-}
-
 // The page as pixels, grey, at 72 dots an inch.
 QByteArray picture(const QString &pdf)
 {
