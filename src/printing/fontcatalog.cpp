@@ -21,16 +21,6 @@ struct Catalog
     FcCharSet *covered = nullptr; // the union of the fonts' characters
 };
 
-QByteArray table(hb_face_t *face, hb_tag_t tag)
-{
-    hb_blob_t *blob = hb_face_reference_table(face, tag);
-    unsigned length = 0;
-    const char *data = hb_blob_get_data(blob, &length);
-    QByteArray bytes(data, qsizetype(length));
-    hb_blob_destroy(blob);
-    return bytes;
-}
-
 // Whether the face has TrueType outlines a document may embed.
 bool printable(const char *file, unsigned index)
 {
@@ -42,7 +32,7 @@ bool printable(const char *file, unsigned index)
     hb_blob_t *glyf = hb_face_reference_table(face, HB_TAG('g', 'l', 'y', 'f'));
     const bool outlines = hb_blob_get_length(glyf) > 0;
     hb_blob_destroy(glyf);
-    const bool allowed = outlines && embeddingAllowed(table(face, HB_TAG('O', 'S', '/', '2')));
+    const bool allowed = outlines && embeddingAllowed(fontTable(face, HB_TAG('O', 'S', '/', '2')));
     hb_face_destroy(face);
     return allowed;
 }
@@ -89,6 +79,16 @@ const Catalog &catalog()
 }
 
 } // namespace
+
+QByteArray fontTable(hb_face_t *face, quint32 tag)
+{
+    hb_blob_t *blob = hb_face_reference_table(face, tag);
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(blob, &length);
+    QByteArray bytes(data, qsizetype(length));
+    hb_blob_destroy(blob);
+    return bytes;
+}
 
 bool embeddingAllowed(const QByteArray &os2)
 {

@@ -6,6 +6,7 @@
 #include <vector>
 
 struct _FcCharSet;
+struct hb_face_t;
 
 namespace printing {
 
@@ -31,5 +32,8 @@ std::vector<const PrintFont *> fontsFor(const QString &name);
 // installed copy (fsType 0x0002 without the preview or edit bits), outlines allowed
 // (no 0x0200, bitmaps only) and subsetting allowed (no 0x0100).
 bool embeddingAllowed(const QByteArray &os2);
+
+// A table of the face, by its tag (HB_TAG); empty when the face has none.
+QByteArray fontTable(hb_face_t *face, quint32 tag);
 
 } // namespace printing

@@ -74,16 +74,6 @@ QByteArray utf16Hex(QStringView text)
     return out;
 }
 
-QByteArray faceTable(hb_face_t *face, hb_tag_t tag)
-{
-    hb_blob_t *blob = hb_face_reference_table(face, tag);
-    unsigned length = 0;
-    const char *data = hb_blob_get_data(blob, &length);
-    QByteArray bytes(data, qsizetype(length));
-    hb_blob_destroy(blob);
-    return bytes;
-}
-
 qint16 s16(const QByteArray &table, qsizetype at)
 {
     return at + 2 <= table.size() ? qFromBigEndian<qint16>(table.constData() + at) : 0;
@@ -336,8 +326,8 @@ void PdfWriter::writeFont(int n, int id)
         hash /= 26;
     }
     const QByteArray name = '/' + tag + '+' + postscriptName(face);
-    const QByteArray head = faceTable(face, HB_TAG('h', 'e', 'a', 'd'));
-    const QByteArray hhea = faceTable(face, HB_TAG('h', 'h', 'e', 'a'));
+    const QByteArray head = fontTable(face, HB_TAG('h', 'e', 'a', 'd'));
+    const QByteArray hhea = fontTable(face, HB_TAG('h', 'h', 'e', 'a'));
     const auto scaled = [&](qint16 v) { return QByteArray::number(qRound(v * perUnit)); };
     const QByteArray toUnicode = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                                  "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"

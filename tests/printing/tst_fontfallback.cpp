@@ -13,8 +13,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QtEndian>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 using printserver::document;
 
@@ -45,6 +51,23 @@ bool copyWithFsType(const QString &from, const QString &to, quint16 fsType)
         }
     }
     return false;
+}
+
+// What `call` writes to the process's standard error.
+QByteArray standardErrorOf(const std::function<void()> &call)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return QByteArrayLiteral("(no temporary file)");
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(file.handle(), STDERR_FILENO);
+    call();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    file.seek(0);
+    return file.readAll();
 }
 
 QString fontconfigFamily(const QString &pattern)
@@ -101,7 +124,7 @@ void TestFontFallback::uncoveredByCodePoint_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("asTyped");
-    QTest::addColumn<QString>("printed");
+    QTest::addColumn<QString>("printedText");
 
     // The title prints as typed but for what no font has; a name in its visible form,
     // then the same.
@@ -119,17 +142,20 @@ void TestFontFallback::uncoveredByCodePoint()
 {
     QFETCH(QString, line);
     QFETCH(bool, asTyped);
-    QFETCH(QString, printed);
+    QFETCH(QString, printedText);
 
     printing::PrintDocument doc = document({line}, QStringLiteral("DejaVu Sans"));
     doc.asTyped = {asTyped};
-    const QString pdf = pdfreader::toFile(printing::PdfLayout().render(doc));
+    QByteArray printed;
+    // Nothing is said on the side about the fonts that are missing.
+    QCOMPARE(standardErrorOf([&] { printed = printing::PdfLayout().render(doc); }), QByteArray());
+    const QString pdf = pdfreader::toFile(printed);
     QVERIFY(pdfreader::checked(pdf));
     const QList<QStringList> text = pdfreader::textLayer(pdf);
     QCOMPARE(text.size(), 1);
     QCOMPARE(text[0].size(), 1);
-    if (!printed.isEmpty()) {
-        QCOMPARE(text[0][0], printed);
+    if (!printedText.isEmpty()) {
+        QCOMPARE(text[0][0], printedText);
     } else {
         // Whatever the visible form shows, no character of the script is left to print
         // as a box, and the rest of the name is there.
