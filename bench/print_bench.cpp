@@ -16,6 +16,7 @@
 // bench/print_bench.sh runs all of it and times paps (| lp) against it; see there.
 #include "benchutil.h"
 #include "printing/cupsbackend.h"
+#include "printing/fonts.h"
 #include "printing/pdflayout.h"
 #include "printing/printdocument.h"
 
@@ -161,7 +162,8 @@ QByteArray drawnLineByLine(const printing::PrintDocument &doc)
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     QPainter painter(&writer);
-    const QFont font = printing::PdfLayout::fontFor(doc.fontName, doc.fontSize);
+    QFont font = printing::fontByName(doc.fontName, doc.fontSize);
+    font.setKerning(false);
     painter.setFont(QFont(font, &writer));
     const QFontMetricsF metrics(painter.font(), &writer);
     const qreal height = writer.pageLayout().paintRectPixels(writer.resolution()).height();

@@ -6,6 +6,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <utility>
@@ -18,7 +20,6 @@ struct Catalog
 {
     std::vector<std::unique_ptr<PrintFont>> fonts;
     std::map<std::pair<QByteArray, unsigned>, const PrintFont *> byFace;
-    FcCharSet *covered = nullptr; // the union of the fonts' characters
 };
 
 // Whether the face has TrueType outlines a document may embed.
@@ -41,7 +42,6 @@ Catalog build()
 {
     Catalog catalog;
     FcInit();
-    catalog.covered = FcCharSetCreate();
     FcPattern *all = FcPatternCreate();
     FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_CHARSET, FC_FONTFORMAT, nullptr);
     FcFontSet *set = FcFontList(nullptr, all, objects);
@@ -63,7 +63,6 @@ Catalog build()
         if (catalog.byFace.count(key) || !printable(key.first.constData(), face))
             continue;
         auto font = std::make_unique<PrintFont>(PrintFont{key.first, face, FcCharSetCopy(charset)});
-        FcCharSetMerge(catalog.covered, charset, nullptr);
         catalog.byFace.emplace(key, font.get());
         catalog.fonts.push_back(std::move(font));
     }
@@ -103,7 +102,22 @@ bool anyFontCovers(char32_t c)
 {
     if (c >= 0x20 && c < 0x7F)
         return true;
-    return FcCharSetHasChar(catalog().covered, FcChar32(c));
+    // What was found for each character of the basic plane: 0 not looked up yet, 1
+    // covered, 2 not. Looking up races harmlessly: both find the same.
+    static std::array<std::atomic<quint8>, 0x10000> known{};
+    if (c < known.size()) {
+        if (const quint8 found = known[c].load(std::memory_order_relaxed))
+            return found == 1;
+    }
+    bool covered = false;
+    for (const auto &font : catalog().fonts)
+        if (FcCharSetHasChar(font->charset, FcChar32(c))) {
+            covered = true;
+            break;
+        }
+    if (c < known.size())
+        known[c].store(covered ? 1 : 2, std::memory_order_relaxed);
+    return covered;
 }
 
 std::vector<const PrintFont *> fontsFor(const QString &name)

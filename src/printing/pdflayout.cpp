@@ -5,7 +5,6 @@
 #include "core/failure.h"
 #include "core/names.h"
 #include "printing/fontcatalog.h"
-#include "printing/fonts.h"
 #include "printing/pdfwriter.h"
 
 #include <QBuffer>
@@ -618,13 +617,6 @@ QPageLayout pageLayoutFor(const QPageSize &pageSize, const QMarginsF &unprintabl
 PdfLayout::PdfLayout(const QPageSize &pageSize, const QMarginsF &unprintable)
     : m_layout(pageLayoutFor(pageSize, unprintable))
 { }
-
-QFont PdfLayout::fontFor(const QString &name, float points)
-{
-    QFont font = printing::fontByName(name.trimmed().isEmpty() ? DefaultFamily : name, points);
-    font.setKerning(false);
-    return font;
-}
 
 int PdfLayout::linesPerPage(const QString &fontName, float points) const
 {

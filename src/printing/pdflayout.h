@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFont>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -48,10 +47,6 @@ public:
     // How many printed rows of this font and size one page holds (throws like
     // render); a line on more than one row takes that many of them.
     int linesPerPage(const QString &fontName, float points) const;
-
-    // The font a document's font name shows in on screen: Windows names go to their
-    // metric-compatible free fonts, an empty name to the default (Arial's).
-    static QFont fontFor(const QString &name, float points);
 
 private:
     QPageLayout m_layout;
