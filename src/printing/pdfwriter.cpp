@@ -300,8 +300,6 @@ void PdfWriter::writeFont(int n, int id)
         const quint32 code = quint32(i + 1);
         qToBigEndian<quint16>(quint16(hb_map_get(newGlyph, shown.glyph)), gidMap.data() + 2 * code);
         widths += number(font.advance(shown.glyph) * perUnit) + ' ';
-        if (shown.text.isEmpty())
-            continue;
         pairs += '<';
         appendHex16(pairs, code);
         pairs += "> <" + utf16Hex(shown.text) + ">\n";
