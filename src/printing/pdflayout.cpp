@@ -340,22 +340,58 @@ private:
         return x;
     }
 
-    // Cuts [from, to) into runs of one font and one script.
+    // Whether font n has every character of text[from, to) but the invisible ones.
+    bool coversAll(size_t n, const QString &text, qsizetype from, qsizetype to) const
+    {
+        for (qsizetype i = from; i < to;) {
+            const char32_t c = codePointAt(text, i, to);
+            if (!covers(n, c) && !u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+                return false;
+            i += c > 0xFFFF ? 2 : 1;
+        }
+        return true;
+    }
+
+    // The first font that has every character of text[from, to); -1 if none has them all.
+    int fontForCluster(const QString &text, qsizetype from, qsizetype to) const
+    {
+        for (size_t n = 0; n < m_order.size(); ++n)
+            if (coversAll(n, text, from, to))
+                return int(n);
+        return -1;
+    }
+
+    static char32_t codePointAt(const QString &text, qsizetype i, qsizetype end)
+    {
+        if (text[i].isHighSurrogate() && i + 1 < end && text[i + 1].isLowSurrogate())
+            return QChar::surrogateToUcs4(text[i], text[i + 1]);
+        return text[i].unicode();
+    }
+
+    // Cuts [from, to) into runs of one font and one script. A letter and its marks
+    // take one font that has them all, where there is one; blanks and punctuation
+    // stay in the font of the run they are in, when it has them.
     void itemize(const QString &text, qsizetype from, qsizetype to, bool rtl, std::vector<Run> &runs) const
     {
         int runFont = -1;
         UScriptCode runScript = USCRIPT_COMMON;
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.constData() + from, to - from);
+        qsizetype clusterEnd = from;
+        int clusterFont = -1;
         for (qsizetype i = from; i < to;) {
-            char32_t c = text[i].unicode();
-            qsizetype length = 1;
-            if (text[i].isHighSurrogate() && i + 1 < to && text[i + 1].isLowSurrogate()) {
-                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-                length = 2;
-            }
+            const char32_t c = codePointAt(text, i, to);
+            const qsizetype length = c > 0xFFFF ? 2 : 1;
             UErrorCode error = U_ZERO_ERROR;
             UScriptCode script = uscript_getScript(UChar32(c), &error);
             const bool weak = script == USCRIPT_COMMON || script == USCRIPT_INHERITED;
-            const int f = fontFor(c, runFont);
+            if (i >= clusterEnd) {
+                clusters.setPosition(i - from);
+                const qsizetype next = clusters.toNextBoundary();
+                clusterEnd = next < 0 ? to : from + next;
+                const bool keep = weak && runFont >= 0 && coversAll(size_t(runFont), text, i, clusterEnd);
+                clusterFont = keep ? runFont : fontForCluster(text, i, clusterEnd);
+            }
+            const int f = clusterFont >= 0 ? clusterFont : fontFor(c, runFont);
             if (runFont < 0 || f != runFont || (!weak && runScript != USCRIPT_COMMON && script != runScript)) {
                 runs.push_back(Run{f, rtl, i, i + length, {}});
                 runFont = f;

@@ -297,6 +297,23 @@ QList<QStringList> textLayer(const QString &pdfPath)
     return pages;
 }
 
+QStringList minedLines(const QString &pdfPath)
+{
+    // The system's Python, where python3-pdfminer installs.
+    const QByteArray text = run(QStringLiteral("/usr/bin/python3"),
+                                {QStringLiteral("-c"),
+                                 QStringLiteral("import sys; from pdfminer.high_level import extract_text; "
+                                                "from pdfminer.layout import LAParams; "
+                                                "sys.stdout.buffer.write(extract_text(sys.argv[1], "
+                                                "laparams=LAParams(boxes_flow=None)).encode('utf-8'))"),
+                                 pdfPath});
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(text).split(QLatin1Char('\n')))
+        if (!line.isEmpty() && line != u"\f")
+            lines.append(line);
+    return lines;
+}
+
 QList<Word> words(const QString &pdfPath)
 {
     QXmlStreamReader xml(

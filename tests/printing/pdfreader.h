@@ -45,6 +45,11 @@ bool checked(const QString &pdfPath);
 // text position moves to another baseline; rows of one page, in the order drawn.
 QList<QStringList> textLayer(const QString &pdfPath);
 
+// The text as Debian's pdfminer reads it (extract_text), a second reader that keeps
+// what the character maps say: its lines, empty ones dropped, top to bottom. It
+// reads right-to-left text in the order drawn, and ignores /ActualText.
+QStringList minedLines(const QString &pdfPath);
+
 struct Word
 {
     int page = 0; // from 0

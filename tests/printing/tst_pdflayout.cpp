@@ -281,9 +281,18 @@ void TestPdfLayout::textLayer()
     // With a plain title above, whose space may share a glyph with the line's no-break space.
     printing::PrintDocument doc = document({QStringLiteral("Titolo di prova"), line});
     doc.asTyped = {true, asTyped};
-    const QList<QStringList> pages = pdfreader::textLayer(rendered(doc));
+    const QString pdf = rendered(doc);
+    const QString printed = asTyped ? line : tk::visibleText(line);
+    const QList<QStringList> pages = pdfreader::textLayer(pdf);
     QCOMPARE(pages.size(), 1);
-    QCOMPARE(pages[0], (QStringList{QStringLiteral("Titolo di prova"), asTyped ? line : tk::visibleText(line)}));
+    QCOMPARE(pages[0], (QStringList{QStringLiteral("Titolo di prova"), printed}));
+    // pdfminer agrees, where the drawing order is the reading order; it may cut a row
+    // where marks move the pen, so its lines are joined.
+    const bool rightToLeft = std::any_of(printed.cbegin(), printed.cend(), [](QChar c) {
+        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    });
+    if (!rightToLeft)
+        QCOMPARE(pdfreader::minedLines(pdf).join(QString()), QStringLiteral("Titolo di prova") + printed);
 }
 
 void TestPdfLayout::titleAsTyped_data()
