@@ -139,7 +139,8 @@ std::vector<const PrintFont *> fontsFor(const QString &name)
         if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
             continue;
         FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
-        const auto found = known.byFace.find({QByteArray(reinterpret_cast<const char *>(file)), unsigned(index) & 0xFFFF});
+        const auto found
+            = known.byFace.find({QByteArray(reinterpret_cast<const char *>(file)), unsigned(index) & 0xFFFF});
         if (found != known.byFace.end() && std::find(fonts.begin(), fonts.end(), found->second) == fonts.end())
             fonts.push_back(found->second);
     }

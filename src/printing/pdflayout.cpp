@@ -117,7 +117,8 @@ class Typesetter
 {
 public:
     Typesetter(const QString &fontName, float points, const QPageLayout &layout)
-        : m_points(points), m_pixelSize(points * PdfLayout::Resolution / 72.0),
+        : m_points(points),
+          m_pixelSize(points * PdfLayout::Resolution / 72.0),
           m_order(fontsFor(fontName.trimmed().isEmpty() ? DefaultFamily : fontName))
     {
         if (m_order.empty())
@@ -190,7 +191,8 @@ public:
             }
             const bool control = u_charType(UChar32(c)) == U_CONTROL_CHAR;
             if (control || (!covered(c) && !u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT)))
-                out += QStringLiteral("\u27E8U+%1\u27E9").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+                out += QStringLiteral("\u27E8U+%1\u27E9")
+                           .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
             else
                 out += QStringView(line).sliced(i, length);
             i += length;
@@ -427,8 +429,8 @@ private:
             const qsizetype from = qsizetype(info[i].cluster);
             const auto next = std::upper_bound(starts.begin(), starts.end(), from);
             const qsizetype to = next == starts.end() ? run.to : *next;
-            run.glyphs.push_back(Glyph{info[i].codepoint, x + pos[i].x_offset * scale, -pos[i].y_offset * scale,
-                                       from, to});
+            run.glyphs.push_back(
+                Glyph{info[i].codepoint, x + pos[i].x_offset * scale, -pos[i].y_offset * scale, from, to});
             x += pos[i].x_advance * scale;
         }
         return x;
@@ -547,8 +549,7 @@ private:
             const bool closesSpan
                 = run.rightToLeft && (r + 1 == m_runs.size() || m_runs[r + 1].directionFrom != run.directionFrom);
             if (opensSpan)
-                m_writer->beginSpan(
-                    QStringView(text).sliced(run.directionFrom, run.directionTo - run.directionFrom));
+                m_writer->beginSpan(QStringView(text).sliced(run.directionFrom, run.directionTo - run.directionFrom));
             m_codes.clear();
             qreal startX = 0, startY = 0, nextX = 0;
             const auto flush = [&] {

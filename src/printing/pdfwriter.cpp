@@ -26,8 +26,8 @@ QByteArray number(qreal value)
 {
     char buffer[32];
     const double rounded = std::round(value * 1000) / 1000;
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded,
-                                      std::chars_format::fixed, 3);
+    auto [end, error]
+        = std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 3);
     if (error != std::errc())
         return QByteArrayLiteral("0");
     while (end > buffer && end[-1] == '0')
@@ -61,8 +61,8 @@ QByteArray deflated(const QByteArray &data)
 void appendHex16(QByteArray &to, quint32 value)
 {
     static const char digits[] = "0123456789ABCDEF";
-    const char out[4] = {digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15],
-                         digits[value & 15]};
+    const char out[4]
+        = {digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15], digits[value & 15]};
     to.append(out, 4);
 }
 
@@ -243,8 +243,8 @@ void PdfWriter::endPage()
     m_content.clear();
     beginObject(page);
     write("<< /Type /Page /Parent " + QByteArray::number(PageTree) + " 0 R /MediaBox [0 0 " + number(m_pageSize.width())
-          + ' ' + number(m_pageSize.height()) + "] /Resources " + QByteArray::number(Resources)
-          + " 0 R /Contents " + QByteArray::number(content) + " 0 R >>\nendobj\n");
+          + ' ' + number(m_pageSize.height()) + "] /Resources " + QByteArray::number(Resources) + " 0 R /Contents "
+          + QByteArray::number(content) + " 0 R >>\nendobj\n");
     m_pages.push_back(page);
 }
 
@@ -341,13 +341,13 @@ void PdfWriter::writeFont(int n, int id)
     beginObject(cidFont);
     write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name
           + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
-          + QByteArray::number(descriptor) + " 0 R /CIDToGIDMap " + QByteArray::number(cidToGid) + " 0 R /W "
-          + widths + " >>\nendobj\n");
+          + QByteArray::number(descriptor) + " 0 R /CIDToGIDMap " + QByteArray::number(cidToGid) + " 0 R /W " + widths
+          + " >>\nendobj\n");
     beginObject(descriptor);
     write("<< /Type /FontDescriptor /FontName " + name + " /Flags 32 /FontBBox [" + scaled(s16(head, 36)) + ' '
-          + scaled(s16(head, 38)) + ' ' + scaled(s16(head, 40)) + ' ' + scaled(s16(head, 42)) + "] /ItalicAngle 0 /Ascent "
-          + scaled(s16(hhea, 4)) + " /Descent " + scaled(s16(hhea, 6)) + " /CapHeight " + scaled(s16(hhea, 4))
-          + " /StemV 80 /FontFile2 " + QByteArray::number(fontFile) + " 0 R >>\nendobj\n");
+          + scaled(s16(head, 38)) + ' ' + scaled(s16(head, 40)) + ' ' + scaled(s16(head, 42))
+          + "] /ItalicAngle 0 /Ascent " + scaled(s16(hhea, 4)) + " /Descent " + scaled(s16(hhea, 6)) + " /CapHeight "
+          + scaled(s16(hhea, 4)) + " /StemV 80 /FontFile2 " + QByteArray::number(fontFile) + " 0 R >>\nendobj\n");
     writeStream(fontFile, file, " /Length1 " + QByteArray::number(file.size()));
     writeStream(unicode, toUnicode);
     writeStream(cidToGid, gidMap);

@@ -143,8 +143,9 @@ QHash<int, PlainObject> plainObjects(const QString &pdfPath)
 {
     QTemporaryFile plain(QDir::tempPath() + QStringLiteral("/tabulino-qdf-XXXXXX.pdf"));
     plain.open();
-    run(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
-                                 QStringLiteral("--normalize-content=n"), pdfPath, plain.fileName()});
+    run(QStringLiteral("qpdf"),
+        {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), QStringLiteral("--normalize-content=n"),
+         pdfPath, plain.fileName()});
     const QByteArray file = plain.readAll();
     QHash<int, PlainObject> objects;
     static const QRegularExpression start(QStringLiteral("(?m)^(\\d+) 0 obj\n"));
@@ -216,7 +217,8 @@ QList<QStringList> textLayer(const QString &pdfPath)
             root = reference(it->dictionary, "Pages");
     const QByteArray kids = objects.value(root).dictionary;
     static const QRegularExpression ref(QStringLiteral("(\\d+) 0 R"));
-    const QByteArray kidList = kids.mid(kids.indexOf("/Kids"), kids.indexOf(']', kids.indexOf("/Kids")) - kids.indexOf("/Kids"));
+    const QByteArray kidList
+        = kids.mid(kids.indexOf("/Kids"), kids.indexOf(']', kids.indexOf("/Kids")) - kids.indexOf("/Kids"));
     QList<QStringList> pages;
     static const QRegularExpression token(
         QStringLiteral("<<|>>|<[0-9A-Fa-f\\s]*>|/[^\\s/<>\\[\\]()]+|\\[|\\]|[-+.0-9]+|[A-Za-z'\"*]+"));
@@ -277,7 +279,7 @@ QList<QStringList> textLayer(const QString &pdfPath)
                     if (at >= 0 && at + 1 < operands.size()) {
                         if (spans == 0)
                             pendingSpan = utf16FromHex(operands[at + 1].mid(1, operands[at + 1].size() - 2).toLatin1())
-                                       .mid(1); // after the byte order mark
+                                              .mid(1); // after the byte order mark
                         ++spans;
                     } else if (spans > 0) {
                         ++spans;

@@ -23,16 +23,9 @@
 #include <functional>
 
 using printserver::document;
+using printserver::fontconfigMatch;
 
 namespace {
-
-QString installedFile(const QString &family)
-{
-    QProcess fcMatch;
-    fcMatch.start(QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{file}"), family});
-    fcMatch.waitForFinished();
-    return QString::fromUtf8(fcMatch.readAllStandardOutput());
-}
 
 // A copy of the font at `from` whose OS/2 fsType is `fsType`.
 bool copyWithFsType(const QString &from, const QString &to, quint16 fsType)
@@ -70,14 +63,6 @@ QByteArray standardErrorOf(const std::function<void()> &call)
     return file.readAll();
 }
 
-QString fontconfigFamily(const QString &pattern)
-{
-    QProcess fcMatch;
-    fcMatch.start(QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{family[0]}"), pattern});
-    fcMatch.waitForFinished();
-    return QString::fromUtf8(fcMatch.readAllStandardOutput());
-}
-
 } // namespace
 
 class TestFontFallback : public QObject
@@ -96,8 +81,10 @@ private slots:
 void TestFontFallback::initTestCase()
 {
     // The restricted copy is there and is fontconfig's first choice for its name.
-    QCOMPARE(fontconfigFamily(QStringLiteral("Liberation Sans")), QStringLiteral("Liberation Sans"));
-    QCOMPARE(fontconfigFamily(QStringLiteral("Noto Sans Devanagari")), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(fontconfigMatch(QStringLiteral("%{family[0]}"), QStringLiteral("Liberation Sans")),
+             QStringLiteral("Liberation Sans"));
+    QCOMPARE(fontconfigMatch(QStringLiteral("%{family[0]}"), QStringLiteral("Noto Sans Devanagari")),
+             QStringLiteral("DejaVu Sans"));
 }
 
 void TestFontFallback::coverage_data()
@@ -160,9 +147,10 @@ void TestFontFallback::uncoveredByCodePoint()
         // Whatever the visible form shows, no character of the script is left to print
         // as a box, and the rest of the name is there.
         QVERIFY2(text[0][0].endsWith(QStringLiteral(".txt")), qPrintable(text[0][0]));
-        QVERIFY2(text[0][0].contains(QStringLiteral("\u27E8U+%1\u27E9")
-                                         .arg(QString::number(line[0].unicode(), 16).toUpper().rightJustified(4, u'0'))),
-                 qPrintable(text[0][0]));
+        QVERIFY2(
+            text[0][0].contains(QStringLiteral("\u27E8U+%1\u27E9")
+                                    .arg(QString::number(line[0].unicode(), 16).toUpper().rightJustified(4, u'0'))),
+            qPrintable(text[0][0]));
         for (QChar c : text[0][0])
             QVERIFY2(printing::anyFontCovers(c.unicode()), qPrintable(text[0][0]));
     }
@@ -174,9 +162,8 @@ void TestFontFallback::uncoveredByCodePoint()
 
 void TestFontFallback::forbiddenFontNotEmbedded()
 {
-    const QString pdf = pdfreader::toFile(
-        printing::PdfLayout().render(document({QStringLiteral("Elenco"), QStringLiteral("relazione.pdf")},
-                                              QStringLiteral("Liberation Sans"))));
+    const QString pdf = pdfreader::toFile(printing::PdfLayout().render(
+        document({QStringLiteral("Elenco"), QStringLiteral("relazione.pdf")}, QStringLiteral("Liberation Sans"))));
     QVERIFY(pdfreader::checked(pdf));
     const QList<pdfreader::Font> fonts = pdfreader::fonts(pdf);
     QCOMPARE(fonts.size(), 1);
@@ -189,8 +176,8 @@ void TestFontFallback::forbiddenFontNotEmbedded()
 int main(int argc, char **argv)
 {
     QTemporaryDir folder;
-    const QString dejavu = installedFile(QStringLiteral("DejaVu Sans"));
-    const QString liberation = installedFile(QStringLiteral("Liberation Sans"));
+    const QString dejavu = fontconfigMatch(QStringLiteral("%{file}"), QStringLiteral("DejaVu Sans"));
+    const QString liberation = fontconfigMatch(QStringLiteral("%{file}"), QStringLiteral("Liberation Sans"));
     if (!folder.isValid() || !QFile::copy(dejavu, folder.filePath(QStringLiteral("DejaVuSans.ttf")))
         || !copyWithFsType(liberation, folder.filePath(QStringLiteral("LiberationSans-Restricted.ttf")), 0x0002)) {
         qCritical("cannot make the test's font folder from %s and %s", qPrintable(dejavu), qPrintable(liberation));

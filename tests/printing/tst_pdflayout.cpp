@@ -16,6 +16,7 @@
 
 using printing::PdfLayout;
 using printserver::document;
+using printserver::fontconfigMatch;
 using printserver::Rule;
 using printserver::Separator;
 
@@ -33,18 +34,10 @@ QString rendered(const printing::PrintDocument &doc, const PdfLayout &layout = P
 QByteArray picture(const QString &pdf)
 {
     QProcess raster;
-    raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), pdf});
+    raster.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), pdf});
     raster.waitForFinished(60000);
     return raster.readAllStandardOutput();
-}
-
-// What fontconfig itself makes of a name, as PDF font names spell it.
-QString fontconfigChoice(const QString &pattern)
-{
-    QProcess fcMatch;
-    fcMatch.start(QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{postscriptname}"), pattern});
-    fcMatch.waitForFinished();
-    return QString::fromUtf8(fcMatch.readAllStandardOutput()).trimmed();
 }
 
 QList<pdfreader::Word> wordsOnPage(const QList<pdfreader::Word> &words, int page)
@@ -270,7 +263,9 @@ void TestPdfLayout::textLayer_data()
     QTest::newRow("CJK") << QStringLiteral("\u6587\u4EF6\u5939 \u65E5\u672C.txt") << false;
     QTest::newRow("segno combinante") << QStringLiteral("Cafe\u0301 e\u0301\u0323.txt") << false;
     QTest::newRow("UTF-8 non valido") << tk::nameToText("caf\xE9 \xFF.txt") << false;
-    QTest::newRow("greco e cirillico") << QStringLiteral("\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u041A\u0438\u0440.doc") << false;
+    QTest::newRow("greco e cirillico") << QStringLiteral(
+        "\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u041A\u0438\u0440.doc")
+                                       << false;
 }
 
 void TestPdfLayout::textLayer()
@@ -350,12 +345,14 @@ void TestPdfLayout::stackedMarksStayInTheirRow()
     // the rows above print as they do without it.
     const QString stacked = QStringLiteral("W") + QString(20, u'\u0301') + QStringLiteral(".txt");
     const QStringList above{QStringLiteral("uno"), QStringLiteral("due"), QStringLiteral("tre")};
-    const QByteArray plain = picture(rendered(document(above + QStringList{QStringLiteral("W.txt")}, QStringLiteral("DejaVu Sans"))));
+    const QByteArray plain
+        = picture(rendered(document(above + QStringList{QStringLiteral("W.txt")}, QStringLiteral("DejaVu Sans"))));
     const QByteArray marked = picture(rendered(document(above + QStringList{stacked}, QStringLiteral("DejaVu Sans"))));
     QVERIFY(!plain.isEmpty());
     QCOMPARE(plain.size(), marked.size());
     // The rows above end where the name's row starts: compare the page down to it.
-    const QList<pdfreader::Row> rows = pdfreader::rows(rendered(document(above + QStringList{QStringLiteral("W.txt")}, QStringLiteral("DejaVu Sans"))));
+    const QList<pdfreader::Row> rows = pdfreader::rows(
+        rendered(document(above + QStringList{QStringLiteral("W.txt")}, QStringLiteral("DejaVu Sans"))));
     QCOMPARE(rows.size(), 4);
     const qsizetype header = plain.indexOf('\n', plain.indexOf('\n', plain.indexOf('\n') + 1) + 1) + 1;
     const qsizetype width = pdfreader::pageSize(rendered(document({}))).width();
@@ -460,12 +457,16 @@ void TestPdfLayout::fonts_data()
                            << "LiberationSans";
     QTest::newRow("Times New Roman") << "Times New Roman"
                                      << "LiberationSerif";
-    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << fontconfigChoice(QStringLiteral("sans-serif"));
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                   << fontconfigMatch(QStringLiteral("%{postscriptname}"),
+                                                      QStringLiteral("sans-serif"));
     QTest::newRow("nessun nome") << ""
                                  << "LiberationSans";
     QTest::newRow("solo spazi") << "  "
                                 << "LiberationSans";
-    QTest::newRow("nome sconosciuto") << "Carattere Inesistente" << fontconfigChoice(QStringLiteral("sans-serif"));
+    QTest::newRow("nome sconosciuto") << "Carattere Inesistente"
+                                      << fontconfigMatch(QStringLiteral("%{postscriptname}"),
+                                                         QStringLiteral("sans-serif"));
 }
 
 void TestPdfLayout::fonts()

@@ -10,9 +10,9 @@
 #include "ui/app.h"
 #include "ui/mainwindow.h"
 
+#include "core/names.h"
 #include "toolkit/controls.h"
 #include "toolkit/folderviews.h"
-#include "core/names.h"
 
 #include <QApplication>
 #include <QFileInfo>
