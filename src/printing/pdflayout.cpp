@@ -107,8 +107,8 @@ const std::array<hb_feature_t, 4> Features{{{HB_TAG('k', 'e', 'r', 'n'), 0, 0, ~
 // print as one run of glyphs. Any other line is split into runs by direction
 // (Unicode's bidirectional algorithm, left to right as base direction for names,
 // from the first strong character for the user's own lines), by script and by
-// font (the first of fontconfig's order that has the character), and each run is
-// shaped with HarfBuzz. A character no font has prints as its code point.
+// font (the first of fontconfig's order that has a letter and its marks), and each
+// run is shaped with HarfBuzz. A character no font has prints as its code point.
 //
 // A line wider than the page goes on over as many rows as it needs (split): no
 // character is ever dropped, and no glyph crosses the right margin unless one
@@ -117,8 +117,7 @@ class Typesetter
 {
 public:
     Typesetter(const QString &fontName, float points, const QPageLayout &layout)
-        : m_points(points),
-          m_pixelSize(points * PdfLayout::Resolution / 72.0),
+        : m_pixelSize(points * PdfLayout::Resolution / 72.0),
           m_order(fontsFor(fontName.trimmed().isEmpty() ? DefaultFamily : fontName))
     {
         if (m_order.empty())
@@ -597,7 +596,6 @@ private:
         m_writer->endClip();
     }
 
-    const float m_points;
     const qreal m_pixelSize; // the size in device units
     const std::vector<const PrintFont *> m_order;
     std::vector<std::unique_ptr<PdfFont>> m_fonts; // by place in m_order, made on first use

@@ -37,8 +37,9 @@ QByteArray number(qreal value)
     return QByteArray(buffer, end - buffer);
 }
 
-// Level 1: the content of 32,767 rows deflates in a third of level 6's time, for a
-// PDF a fifth larger.
+// Level 1: 32,767 lines lay out in 85 ms instead of level 6's 241 ms, for a PDF of
+// 1,065 KB instead of 745 KB (`build-tests/bench/print_bench LINES 7`, the lines
+// from --write-lines).
 QByteArray deflated(const QByteArray &data)
 {
     z_stream stream{};
