@@ -10,10 +10,13 @@
 //       times, each timed from the hand-over to the service (the user's "Sì") to
 //       the job accepted; prints the median, and the RSS before the first print and
 //       after the last
+//   print_bench --sizes FILE                the PDF's size, an empty list's, and Qt's
+//                                           QPdfWriter's for the same lines
 //   print_bench FILE [RUNS]                 times our layout in this process (median)
 // bench/print_bench.sh runs all of it and times paps (| lp) against it; see there.
 #include "benchutil.h"
 #include "printing/cupsbackend.h"
+#include "printing/fonts.h"
 #include "printing/pdflayout.h"
 #include "printing/printdocument.h"
 
@@ -26,6 +29,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,6 +96,11 @@ printing::PrintDocument document(const QStringList &lines)
     doc.fontName = QStringLiteral("Arial");
     doc.fontSize = 8.0f;
     doc.lines = lines;
+    // As the program's document: the title, its empty line, the rule and the blocks'
+    // empty lines print as they are; the rest are names.
+    doc.asTyped.resize(size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        doc.asTyped[size_t(i)] = i < 3 || lines[i].isEmpty();
     return doc;
 }
 
@@ -134,6 +143,7 @@ int printRuns(const printing::PrintDocument &doc, int runs)
             }
         });
         sender.join();
+        malloc_trim(0); // as the program does once a print ends (printing::PrintJobs)
         if (!error.isEmpty()) {
             std::fprintf(stderr, "print failed: %s\n", qPrintable(error));
             return 1;
@@ -147,8 +157,8 @@ int printRuns(const printing::PrintDocument &doc, int runs)
 
 } // namespace
 
-// The plain way to lay the lines out: one QPainter::drawText per line, which shapes
-// each line anew. The reason the layout draws from a table of glyphs instead.
+// Qt's own PDF writer, the plain way: one QPainter::drawText per line, which shapes
+// each line anew. The reference for the layout's time and its PDF's size.
 QByteArray drawnLineByLine(const printing::PrintDocument &doc)
 {
     QBuffer buffer;
@@ -157,7 +167,8 @@ QByteArray drawnLineByLine(const printing::PrintDocument &doc)
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     QPainter painter(&writer);
-    const QFont font = printing::PdfLayout::fontFor(doc.fontName, doc.fontSize);
+    QFont font = printing::fontByName(doc.fontName, doc.fontSize);
+    font.setKerning(false);
     painter.setFont(QFont(font, &writer));
     const QFontMetricsF metrics(painter.font(), &writer);
     const qreal height = writer.pageLayout().paintRectPixels(writer.resolution()).height();
@@ -196,6 +207,24 @@ int againstDrawText(const printing::PrintDocument &doc, int runs)
     return 0;
 }
 
+// The PDF's size: an empty list's, and the list's against Qt's own writer (only for
+// lists of at most 100,000 lines: Qt's takes minutes beyond).
+int sizes(const printing::PrintDocument &doc)
+{
+    const printing::PdfLayout layout;
+    const double empty = double(layout.render(document(doc.lines.mid(0, 3))).size()) / 1024;
+    const double ours = double(layout.render(doc).size()) / 1024;
+    std::printf("PDF of an empty list:        %.1f KB (goal <= 30)\n", empty);
+    if (doc.lines.size() > 100003) {
+        std::printf("PDF of %lld lines:    %.1f KB\n", static_cast<long long>(doc.lines.size() - 3), ours);
+        return 0;
+    }
+    const double qt = double(drawnLineByLine(doc).size()) / 1024;
+    std::printf("PDF of %lld lines:        %.1f KB, through QPdfWriter %.1f KB (goal: ours <= QPdfWriter's)\n",
+                static_cast<long long>(doc.lines.size() - 3), ours, qt);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -215,6 +244,8 @@ int main(int argc, char **argv)
         return printRuns(document(readLines(args[2])), args.size() == 4 ? qMax(1, args[3].toInt()) : 1);
     if ((args.size() == 3 || args.size() == 4) && args[1] == QLatin1String("--against-draw-text"))
         return againstDrawText(document(readLines(args[2])), args.size() == 4 ? qMax(1, args[3].toInt()) : 5);
+    if (args.size() == 3 && args[1] == QLatin1String("--sizes"))
+        return sizes(document(readLines(args[2])));
     if (args.size() == 3 && args[1] == QLatin1String("--layout")) {
         const QByteArray pdf = printing::PdfLayout().render(document(readLines(args[2])));
         return pdf.isEmpty() ? 1 : 0;

@@ -6,6 +6,7 @@
 #  - our layout as a whole process (Qt and font start-up included) and paps as a
 #    whole process, interleaved, median of the runs, and their ratio;
 #  - peak memory (max RSS) of both processes;
+#  - the PDF's size: an empty list's, and the list's against Qt's own QPdfWriter;
 #  - the whole print on a private CUPS server (scripts/cups-server.sh, raw queue):
 #    ours from the hand-over to the print service (the user's "Sì") to the job
 #    accepted, against `paps | lp` on the same text and queue, interleaved, median,
@@ -36,6 +37,9 @@ lines=$work/lines.txt
 "$bench" --write-lines "$lines" "$count"
 ms() { awk -v u="$1" 'BEGIN { printf "%.1f", u / 1000 }'; }
 us() { local t=${1/[.,]/}; echo $((10#$t)); }
+
+echo "== PDF sizes"
+"$bench" --sizes "$lines"
 
 if [ "$count" -le 100000 ]; then
     echo "== layout in process ($count lines)"
@@ -98,7 +102,9 @@ echo "== whole print of $count lines on one queue, median of $runs"
 echo "ours, \"Sì\" to job accepted: $ours_ms ms"
 echo "paps | lp:                   $paps_ms ms"
 echo "  (each run, ours: ${ours[*]}; paps | lp: ${theirs[*]})"
-awk -v a="$ours_ms" -v b="$paps_ms" 'BEGIN { printf "ratio ours/(paps | lp):     %.2f (goal <= 0.25)\n", a / b }'
+goal=0.20
+[ "$count" -gt 100000 ] && goal=0.15
+awk -v a="$ours_ms" -v b="$paps_ms" -v g="$goal" 'BEGIN { printf "ratio ours/(paps | lp):     %.2f (goal <= %.2f)\n", a / b, g }'
 awk -v b="$rss_before" -v a="$rss_after" 'BEGIN {
     printf "RSS before the print:        %.1f MB\nRSS after the print:         %.1f MB\n", b / 1024, a / 1024
     printf "RSS left by the print:       %.1f MB (goal <= 10)\n", (a - b) / 1024 }'

@@ -6,10 +6,16 @@ what=${1:-run}
 
 run_pkgs=(g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-translations-l10n libcups2-dev libicu-dev libxcb1-dev libfontconfig-dev zlib1g-dev
+  # Printing: shaping and font subsetting for the PDF (harfbuzz-subset).
+  libharfbuzz-dev
   fonts-liberation fonts-dejavu-core
   # Printing: control pictures for control characters left in a printed line.
   fonts-symbola)
 test_pkgs=(cups cups-client poppler-utils paps
+  # Reading a PDF back strictly: its structure, and its text as the character map says.
+  qpdf python3-pdfminer
+  # A CJK font in the print tests' fallback order.
+  fonts-wqy-microhei
   # A slow or hung share for the tests of folder reads: a FUSE file system of their own.
   fuse3 libfuse3-dev
   xvfb openbox x11-utils xdotool imagemagick

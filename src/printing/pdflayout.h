@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFont>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -22,14 +21,16 @@ struct PrintDocument;
 // width), and a row ends after a space, "/", "\", "-", "_" or "." in its last
 // third if there is one, else after the last grapheme cluster that fits. A row
 // too narrow for even one cluster after the indent starts at the margin. Rows
-// of one line may run on to the next page. Characters are drawn as
-// tk::visibleText shows them. Text stays text, in the embedded font.
+// of one line may run on to the next page. Names are drawn as tk::visibleText
+// shows them, the document's own lines as they are; a character that no
+// installed font has prints as its code point ("⟨U+0928⟩"). Text stays text, in
+// subsets of the fonts, and reads back as exactly the characters printed.
 class PdfLayout
 {
 public:
     // Margins on every side, unless the printer cannot print that close to the edge.
     static constexpr qreal MarginPoints = 15.0 * 72.0 / 25.4;
-    // QPdfWriter's own default; glyph positions are rounded to this grid.
+    // The layout's units: 1200 to an inch.
     static constexpr int Resolution = 1200;
 
     // pageSize is the print service's default media; unprintable (points) is
@@ -46,10 +47,6 @@ public:
     // How many printed rows of this font and size one page holds (throws like
     // render); a line on more than one row takes that many of them.
     int linesPerPage(const QString &fontName, float points) const;
-
-    // The font a document's font name prints in: Windows names go to their
-    // metric-compatible free fonts, an empty name to the default (Arial's).
-    static QFont fontFor(const QString &name, float points);
 
 private:
     QPageLayout m_layout;

@@ -34,15 +34,20 @@ PrintDocument makeDocument(const PrintSettings &settings, const QList<tk::ListLi
     doc.lines.reserve(3 + printList.size() * 2);
     // The title and the CR LF after it: the title's line, then an empty one.
     doc.lines << settings.title << QString() << QString(42, QLatin1Char('#'));
+    doc.asTyped.reserve(size_t(doc.lines.capacity()));
+    doc.asTyped.assign(3, true);
     // The list's lines come typed, so the block's empty line is told apart from a
     // name by its kind: the line break gives the two empty lines its CR LF makes,
     // and a name is one line whatever it holds ("cr\r\nlf.txt" is one name, drawn
     // with its control characters visible as on screen, never two names).
     for (const tk::ListLine &line : printList) {
-        if (line.kind == tk::ListLine::LineBreak)
+        if (line.kind == tk::ListLine::LineBreak) {
             doc.lines << QString() << QString();
-        else
+            doc.asTyped.insert(doc.asTyped.end(), 2, true);
+        } else {
             doc.lines << line.text;
+            doc.asTyped.push_back(false);
+        }
     }
     return doc;
 }

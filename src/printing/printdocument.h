@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace printing {
 
 // The one limit for a font size, on screen and on paper: a size in points whose
@@ -17,12 +19,18 @@ inline constexpr char16_t ConfirmPrompt[] = u"Avvio la stampa su stampante prede
 
 // What one print hands to the print service: the whole document in one font name
 // and size, its lines already final. A line too wide for the page goes on over
-// indented rows when it is laid out (printing/pdflayout.h).
+// indented rows when it is laid out (printing/pdflayout.h). Lines are file names
+// and paths, printed in their visible form (tk::visibleText), except those that
+// `asTyped` marks: the user's own text (the title) and the document's own lines
+// (the empty lines, the rule), printed as they are.
 struct PrintDocument
 {
     QString fontName;
     float fontSize = 8.0f;
     QStringList lines;
+    std::vector<bool> asTyped; // by line; lines past its end are names
+
+    bool printsAsTyped(qsizetype line) const { return size_t(line) < asTyped.size() && asTyped[size_t(line)]; }
 };
 
 // The settings as their boxes hold them when "Stampa" is pressed.
@@ -41,7 +49,8 @@ void checkFontSize(float points);
 float fontSizeFromText(const QString &text);
 
 // The document a print makes: the title, an empty line, a rule of 42 "#", then the
-// print list in its order, in the settings' font name (unchanged) and size.
+// print list in its order, in the settings' font name (unchanged) and size. The
+// title, the rule and the empty lines print as they are, the names visibly.
 // Throws tk::Error, before anything is printed, when the size is unusable.
 PrintDocument makeDocument(const PrintSettings &settings, const QList<tk::ListLine> &printList);
 

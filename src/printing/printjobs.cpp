@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <deque>
 #include <list>
@@ -115,6 +117,9 @@ struct PrintJobs::Shared
         } catch (...) {
             once(failureOf(std::current_exception()));
         }
+        // The layout's memory goes back to the system: glibc keeps freed heap otherwise
+        // (45 MB after 1,000,000 lines).
+        malloc_trim(0);
         std::lock_guard lock(r.mutex);
         w.print->sent = true;
         r.leaveIfEnded(w.print);

@@ -26,6 +26,30 @@ QSizeF pageSize(const QString &pdfPath); // points
 // Names of the fonts the PDF uses (pdffonts).
 QStringList fontNames(const QString &pdfPath);
 
+// The fonts as pdffonts lists them.
+struct Font
+{
+    QString name;
+    bool embedded = false;
+    bool subset = false;
+    bool toUnicode = false;
+};
+QList<Font> fonts(const QString &pdfPath);
+
+// Whether qpdf --check finds the PDF sound, without even a warning (records a failure otherwise).
+bool checked(const QString &pdfPath);
+
+// The text rows as a strict reader copies them: the characters the fonts' own
+// character maps (ToUnicode) give for the codes drawn, or a marked span's
+// /ActualText in place of the codes inside it, nothing folded. A row ends where a
+// text position moves to another baseline; rows of one page, in the order drawn.
+QList<QStringList> textLayer(const QString &pdfPath);
+
+// The text as Debian's pdfminer reads it (extract_text), a second reader that keeps
+// what the character maps say: its lines, empty ones dropped, top to bottom. It
+// reads right-to-left text in the order drawn, and ignores /ActualText.
+QStringList minedLines(const QString &pdfPath);
+
 struct Word
 {
     int page = 0; // from 0

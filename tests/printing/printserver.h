@@ -61,10 +61,20 @@ inline bool shell(const QString &command)
     return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// What fontconfig itself makes of a font pattern, in fc-match's format ("%{file}",
+// "%{postscriptname}", the way PDF font names spell it, ...).
+inline QString fontconfigMatch(const QString &format, const QString &pattern)
+{
+    QProcess fcMatch;
+    fcMatch.start(QStringLiteral("fc-match"), {QStringLiteral("-f"), format, pattern});
+    fcMatch.waitForFinished();
+    return QString::fromUtf8(fcMatch.readAllStandardOutput()).trimmed();
+}
+
 inline printing::PrintDocument document(const QStringList &lines, const QString &font = QStringLiteral("Arial"),
                                         float size = 8.0f)
 {
-    return printing::PrintDocument{font, size, lines};
+    return printing::PrintDocument{font, size, lines, {}};
 }
 
 } // namespace printserver

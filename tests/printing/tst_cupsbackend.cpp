@@ -142,6 +142,7 @@ void TestCupsBackend::printAndReadBack(const printing::PrintDocument &doc, const
     QCOMPARE(submitted->title, QStringLiteral("Tabulino"));
     const QString pdf = waitForJob(id);
     QVERIFY2(!pdf.isEmpty(), "the job never reached the printer");
+    QVERIFY(pdfreader::checked(pdf));
     // The raw queue names no default media, so the page is the program's own A4.
     QCOMPARE(pdfreader::pageSize(pdf), QSizeF(595, 842));
     QCOMPARE(pdfreader::pageCount(pdf), pages);

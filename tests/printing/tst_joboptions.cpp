@@ -124,6 +124,7 @@ void TestJobOptions::carriesUserOptions()
     for (const QString &option : absent)
         QVERIFY2(!options.contains(option), qPrintable(option + QStringLiteral(" in: ") + options.join(' ')));
     QCOMPARE(pdfreader::pageSize(pdf), page);
+    QVERIFY(pdfreader::checked(pdf));
 }
 
 void TestJobOptions::sameAsLp()

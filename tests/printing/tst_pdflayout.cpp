@@ -3,9 +3,11 @@
 #include "printserver.h"
 
 #include "core/failure.h"
+#include "core/names.h"
 
 #include <QBuffer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBoundaryFinder>
 
@@ -14,23 +16,28 @@
 
 using printing::PdfLayout;
 using printserver::document;
+using printserver::fontconfigMatch;
 using printserver::Rule;
 using printserver::Separator;
 
 namespace {
 
+// Every PDF the tests make must be sound for qpdf, without a warning.
 QString rendered(const printing::PrintDocument &doc, const PdfLayout &layout = PdfLayout())
 {
-    return pdfreader::toFile(layout.render(doc));
+    const QString pdf = pdfreader::toFile(layout.render(doc));
+    pdfreader::checked(pdf);
+    return pdf;
 }
 
-// What fontconfig itself makes of a name, as PDF font names spell it.
-QString fontconfigChoice(const QString &pattern)
+// The page as pixels, grey, at 72 dots an inch.
+QByteArray picture(const QString &pdf)
 {
-    QProcess fcMatch;
-    fcMatch.start(QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{postscriptname}"), pattern});
-    fcMatch.waitForFinished();
-    return QString::fromUtf8(fcMatch.readAllStandardOutput()).trimmed();
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), pdf});
+    raster.waitForFinished(60000);
+    return raster.readAllStandardOutput();
 }
 
 QList<pdfreader::Word> wordsOnPage(const QList<pdfreader::Word> &words, int page)
@@ -130,6 +137,13 @@ class TestPdfLayout : public QObject
 private slots:
     void readsBack_data();
     void readsBack();
+    void textLayer_data();
+    void textLayer();
+    void titleAsTyped_data();
+    void titleAsTyped();
+    void directionOfNames_data();
+    void directionOfNames();
+    void stackedMarksStayInTheirRow();
     void emptyLinesKeepTheirRows_data();
     void emptyLinesKeepTheirRows();
     void pageBreaks_data();
@@ -236,6 +250,116 @@ void TestPdfLayout::readsBack()
     QCOMPARE(pdfreader::pages(pdf), pdfreader::expectedPages(expected, int(expected.size())));
 }
 
+void TestPdfLayout::textLayer_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("asTyped");
+
+    QTest::newRow("nome: spazio e spazio non separabile") << QStringLiteral("a\u00A0b c.txt") << false;
+    QTest::newRow("titolo: spazio e spazio non separabile") << QStringLiteral("Elenco\u00A0prova lista") << true;
+    QTest::newRow("ffi") << QStringLiteral("ufficio affine.txt") << false;
+    QTest::newRow("arabo") << QStringLiteral("\u0645\u0644\u0641 \u0644\u0627 \u0639\u0631\u0628\u064A.txt") << false;
+    QTest::newRow("ebraico") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt") << false;
+    QTest::newRow("CJK") << QStringLiteral("\u6587\u4EF6\u5939 \u65E5\u672C.txt") << false;
+    QTest::newRow("segno combinante") << QStringLiteral("Cafe\u0301 e\u0301\u0323.txt") << false;
+    QTest::newRow("UTF-8 non valido") << tk::nameToText("caf\xE9 \xFF.txt") << false;
+    QTest::newRow("greco e cirillico") << QStringLiteral(
+        "\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u041A\u0438\u0440.doc")
+                                       << false;
+}
+
+void TestPdfLayout::textLayer()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, asTyped);
+
+    // With a plain title above, whose space may share a glyph with the line's no-break space.
+    printing::PrintDocument doc = document({QStringLiteral("Titolo di prova"), line});
+    doc.asTyped = {true, asTyped};
+    const QString pdf = rendered(doc);
+    const QString printed = asTyped ? line : tk::visibleText(line);
+    const QList<QStringList> pages = pdfreader::textLayer(pdf);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages[0], (QStringList{QStringLiteral("Titolo di prova"), printed}));
+    // pdfminer agrees, where the drawing order is the reading order; it may cut a row
+    // where marks move the pen, so its lines are joined.
+    const bool rightToLeft = std::any_of(printed.cbegin(), printed.cend(), [](QChar c) {
+        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    });
+    if (!rightToLeft)
+        QCOMPARE(pdfreader::minedLines(pdf).join(QString()), QStringLiteral("Titolo di prova") + printed);
+}
+
+void TestPdfLayout::titleAsTyped_data()
+{
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("segni dei caratteri invisibili") << QStringLiteral("Elenco \u27E8A\u27E9 2026");
+    QTest::newRow("segni degli spazi e dei controlli") << QStringLiteral("\u2423 \u2401 \uFFFD41");
+    QTest::newRow("tre spazi") << QStringLiteral("   ");
+    QTest::newRow("spazi doppi e in coda") << QStringLiteral("a  b ");
+    QTest::newRow("spazio non separabile in testa") << QStringLiteral("\u00A0Lista");
+    QTest::newRow("codice scritto a mano") << QStringLiteral("\u27E8U+202E\u27E9");
+}
+
+void TestPdfLayout::titleAsTyped()
+{
+    QFETCH(QString, title);
+
+    const printing::PrintDocument doc = printing::makeDocument(printing::PrintSettings{"Arial", "8", title}, {});
+    const QList<QStringList> pages = pdfreader::textLayer(rendered(doc));
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages[0], (QStringList{title, Rule}));
+}
+
+void TestPdfLayout::directionOfNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("other");
+
+    QTest::newRow("ebraico prima o dopo l'estensione")
+        << QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt") << QStringLiteral("txt.\u05E9\u05DC\u05D5\u05DD");
+    QTest::newRow("arabo prima o dopo l'estensione")
+        << QStringLiteral("\u0645\u0644\u0641.txt") << QStringLiteral("txt.\u0645\u0644\u0641");
+}
+
+void TestPdfLayout::directionOfNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, other);
+
+    // Each name is laid out left to right as its base direction: the two read as written
+    // and look different on paper.
+    const QString one = rendered(document({name}));
+    const QString two = rendered(document({other}));
+    QCOMPARE(pdfreader::textLayer(one), QList<QStringList>{{tk::visibleText(name)}});
+    QCOMPARE(pdfreader::textLayer(two), QList<QStringList>{{tk::visibleText(other)}});
+    const QByteArray first = picture(one);
+    QVERIFY(!first.isEmpty());
+    QVERIFY(first != picture(two));
+}
+
+void TestPdfLayout::stackedMarksStayInTheirRow()
+{
+    // Marks stacked on one letter (DejaVu Sans stacks them) reach far above it: the row is cut at its band, so
+    // the rows above print as they do without it.
+    const QString stacked = QStringLiteral("W") + QString(20, u'\u0301') + QStringLiteral(".txt");
+    const QStringList above{QStringLiteral("uno"), QStringLiteral("due"), QStringLiteral("tre")};
+    const QByteArray plain
+        = picture(rendered(document(above + QStringList{QStringLiteral("W.txt")}, QStringLiteral("DejaVu Sans"))));
+    const QByteArray marked = picture(rendered(document(above + QStringList{stacked}, QStringLiteral("DejaVu Sans"))));
+    QVERIFY(!plain.isEmpty());
+    QCOMPARE(plain.size(), marked.size());
+    // The rows above end where the name's row starts: compare the page down to it.
+    const QList<pdfreader::Row> rows = pdfreader::rows(
+        rendered(document(above + QStringList{QStringLiteral("W.txt")}, QStringLiteral("DejaVu Sans"))));
+    QCOMPARE(rows.size(), 4);
+    const qsizetype header = plain.indexOf('\n', plain.indexOf('\n', plain.indexOf('\n') + 1) + 1) + 1;
+    const qsizetype width = pdfreader::pageSize(rendered(document({}))).width();
+    const qsizetype upTo = header + width * qsizetype(std::floor(rows[3].box.top() - 1));
+    QVERIFY(plain.left(upTo) == marked.left(upTo));
+}
+
 void TestPdfLayout::emptyLinesKeepTheirRows_data()
 {
     QTest::addColumn<QStringList>("lines");
@@ -333,12 +457,16 @@ void TestPdfLayout::fonts_data()
                            << "LiberationSans";
     QTest::newRow("Times New Roman") << "Times New Roman"
                                      << "LiberationSerif";
-    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << fontconfigChoice(QStringLiteral("sans-serif"));
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                   << fontconfigMatch(QStringLiteral("%{postscriptname}"),
+                                                      QStringLiteral("sans-serif"));
     QTest::newRow("nessun nome") << ""
                                  << "LiberationSans";
     QTest::newRow("solo spazi") << "  "
                                 << "LiberationSans";
-    QTest::newRow("nome sconosciuto") << "Carattere Inesistente" << fontconfigChoice(QStringLiteral("sans-serif"));
+    QTest::newRow("nome sconosciuto") << "Carattere Inesistente"
+                                      << fontconfigMatch(QStringLiteral("%{postscriptname}"),
+                                                         QStringLiteral("sans-serif"));
 }
 
 void TestPdfLayout::fonts()
@@ -346,12 +474,22 @@ void TestPdfLayout::fonts()
     QFETCH(QString, font);
     QFETCH(QString, embedded);
 
-    const QString pdf = rendered(document({QStringLiteral("Elenco"), Rule, QStringLiteral("a\tb")}, font));
-    const QStringList names = pdfreader::fontNames(pdf);
-    QVERIFY2(!names.isEmpty(), "no font in the PDF");
-    // The control picture may come from a symbol font; everything else is in the one font.
+    const QString pdf = rendered(document({QStringLiteral("Elenco"), Rule, QStringLiteral("a\tb \u6587\u4EF6")}, font));
+    const QList<pdfreader::Font> fonts = pdfreader::fonts(pdf);
+    QVERIFY2(fonts.size() > 1, "no fallback font in the PDF");
+    // Every font is a subset, embedded, its codes mapped back to characters; a subset's
+    // name is six capitals and "+" before the font's own.
+    static const QRegularExpression subsetName(QStringLiteral("^[A-Z]{6}\\+(.+)$"));
+    QStringList names;
+    for (const pdfreader::Font &f : fonts) {
+        QVERIFY2(f.embedded && f.subset && f.toUnicode, qPrintable(f.name));
+        const QRegularExpressionMatch match = subsetName.match(f.name);
+        QVERIFY2(match.hasMatch(), qPrintable(f.name));
+        names.append(match.captured(1));
+    }
+    // The control picture and the CJK come from fallback fonts; everything else is in the one font.
     QCOMPARE(names.first(), embedded);
-    QCOMPARE(pdfreader::fontNames(rendered(document({QStringLiteral("Elenco"), Rule}, font))), QStringList{embedded});
+    QCOMPARE(pdfreader::fonts(rendered(document({QStringLiteral("Elenco"), Rule}, font))).size(), 1);
 }
 
 void TestPdfLayout::sizes_data()

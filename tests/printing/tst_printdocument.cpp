@@ -39,23 +39,31 @@ void TestPrintDocument::lines_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QList<ListLine>>("list");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<std::vector<bool>>("asTyped"); // which lines print as they are, not as names
 
+    const std::vector<bool> head{true, true, true};
     QTest::newRow("untouched title, empty list")
-        << "Dai un titolo alla lista" << QList<ListLine>{} << QStringList{"Dai un titolo alla lista", "", Rule};
+        << "Dai un titolo alla lista" << QList<ListLine>{} << QStringList{"Dai un titolo alla lista", "", Rule} << head;
     QTest::newRow("empty title: two empty lines, then the rule")
-        << "" << QList<ListLine>{} << QStringList{"", "", Rule};
+        << "" << QList<ListLine>{} << QStringList{"", "", Rule} << head;
+    QTest::newRow("a title of blanks and marks is the user's own")
+        << "   ⟨A⟩ ␣" << QList<ListLine>{} << QStringList{"   ⟨A⟩ ␣", "", Rule} << head;
     QTest::newRow("a folder block: its line break prints as two empty lines")
         << "Foto" << QList<ListLine>{text(QString(70, u'-')), text("/home/u/Foto"), Break, text("a.jpg"), text("b.jpg")}
-        << QStringList{"Foto", "", Rule, QString(70, u'-'), "/home/u/Foto", "", "", "a.jpg", "b.jpg"};
+        << QStringList{"Foto", "", Rule, QString(70, u'-'), "/home/u/Foto", "", "", "a.jpg", "b.jpg"}
+        << std::vector<bool>{true, true, true, false, false, true, true, false, false};
     // A name holding CR LF is one name and one line; the layout draws its controls.
     QTest::newRow("a name holding CR LF stays one line")
-        << "T" << QList<ListLine>{text("cr\r\nlf.txt")} << QStringList{"T", "", Rule, "cr\r\nlf.txt"};
+        << "T" << QList<ListLine>{text("cr\r\nlf.txt")} << QStringList{"T", "", Rule, "cr\r\nlf.txt"}
+        << std::vector<bool>{true, true, true, false};
     QTest::newRow("a name that is CR LF alone is a name")
-        << "T" << QList<ListLine>{text("\r\n"), Break} << QStringList{"T", "", Rule, "\r\n", "", ""};
+        << "T" << QList<ListLine>{text("\r\n"), Break} << QStringList{"T", "", Rule, "\r\n", "", ""}
+        << std::vector<bool>{true, true, true, false, true, true};
     QTest::newRow("a title holding CR LF stays one line")
-        << "a\r\nb" << QList<ListLine>{} << QStringList{"a\r\nb", "", Rule};
+        << "a\r\nb" << QList<ListLine>{} << QStringList{"a\r\nb", "", Rule} << head;
     QTest::newRow("empty lines and blanks kept")
-        << "T" << QList<ListLine>{text(""), text("  ")} << QStringList{"T", "", Rule, "", "  "};
+        << "T" << QList<ListLine>{text(""), text("  ")} << QStringList{"T", "", Rule, "", "  "}
+        << std::vector<bool>{true, true, true, false, false};
     // More lines than a 16-bit count holds: every one, in order.
     QList<ListLine> many;
     QStringList manyLines{"Tutto", "", Rule};
@@ -64,7 +72,9 @@ void TestPrintDocument::lines_data()
         many << text(name);
         manyLines << name;
     }
-    QTest::newRow("a list longer than a 16-bit count, whole") << "Tutto" << many << manyLines;
+    std::vector<bool> manyTyped = head;
+    manyTyped.resize(manyLines.size(), false);
+    QTest::newRow("a list longer than a 16-bit count, whole") << "Tutto" << many << manyLines << manyTyped;
 }
 
 void TestPrintDocument::lines()
@@ -74,6 +84,8 @@ void TestPrintDocument::lines()
     QFETCH(QStringList, expected);
     const printing::PrintDocument doc = printing::makeDocument(PrintSettings{"Arial", "8", title}, list);
     QCOMPARE(doc.lines, expected);
+    QFETCH(std::vector<bool>, asTyped);
+    QVERIFY(doc.asTyped == asTyped);
 }
 
 void TestPrintDocument::fontSettings_data()

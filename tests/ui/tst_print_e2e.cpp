@@ -12,9 +12,9 @@
 #include "ui/app.h"
 #include "ui/mainwindow.h"
 
+#include "core/names.h"
 #include "toolkit/controls.h"
 #include "toolkit/folderviews.h"
-#include "core/names.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -143,6 +143,9 @@ void TestPrintEndToEnd::documents_data()
                                                 << "Arial" << true << "LiberationSans";
     QTest::newRow("empty list") << "Solo il titolo"
                                 << "Times New Roman" << false << "LiberationSerif";
+    // The title prints as typed: blanks of every kind stay what they are.
+    QTest::newRow("title with a no-break space and blanks")
+        << QStringLiteral("Elenco\u00A0prova  lista ") << "Arial" << true << "LiberationSans";
     // No alias for this name: fontconfig's sans face.
     QTest::newRow("MS Sans Serif") << "Prova"
                                    << "MS Sans Serif" << true << "DejaVuSans";
@@ -169,7 +172,13 @@ void TestPrintEndToEnd::documents()
     const QString pdf = print();
     QVERIFY2(!pdf.isEmpty(), "nothing reached the printer");
     QCOMPARE(boxes.shown.size(), 1); // the question only: no failure
-    QStringList expected{title.isEmpty() ? QStringLiteral("Dai un titolo alla lista") : title, Rule};
+    QVERIFY(pdfreader::checked(pdf));
+    const QString printedTitle = title.isEmpty() ? QStringLiteral("Dai un titolo alla lista") : title;
+    // Copied from the paper, the title is exactly what was typed.
+    const QList<QStringList> text = pdfreader::textLayer(pdf);
+    QVERIFY(!text.isEmpty() && !text[0].isEmpty());
+    QCOMPARE(text[0][0], printedTitle);
+    QStringList expected{printedTitle.simplified(), Rule};
     if (block)
         expected += QStringList{Separator, tk::nameToText(folder->path), "a.txt", "b.txt"};
     // The extractor drops empty rows; their places are checked by position below.
