@@ -5,6 +5,7 @@
 #include "ui/x11hints.h"
 
 #include "printing/cupsbackend.h"
+#include "printing/fontcatalog.h"
 #include "printing/printjobs.h"
 #include "core/dispatch.h"
 #include "core/names.h"
@@ -80,6 +81,9 @@ void configure(QApplication &application)
     if (translator->load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
+    // Names show a character no installed font has by its code point, on screen as on
+    // paper. The fonts are looked at on the first character outside ASCII, not here.
+    tk::setFontCoverage(&printing::anyFontCovers);
 }
 
 MainWindow *start(const QByteArray &folder)
