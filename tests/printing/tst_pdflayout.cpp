@@ -120,6 +120,22 @@ QString cycled(int length, const QString &alphabet)
 
 const QString DefaultTitle = QStringLiteral("Dai un titolo alla lista");
 
+// Rows one A4 page holds, worked by hand from the fonts' metrics (their hhea
+// tables, in units of 2048 to the em). The page is 842 pt tall (297 mm, in whole
+// points); inside the two 15 mm margins (42.52 pt each) 756.96 pt are left.
+// Liberation Sans, what "Arial" finds, reaches 1854 up and 434 down, with a line
+// gap of 67; Liberation Serif, for "Times New Roman", 1825, 443 and 87. Both space
+// their rows 2355/2048 em apart. n rows take n - 1 spacings and one row's height
+// (the spacing less the gap), so a page holds floor((756.96 + gap) / spacing):
+//   Arial 8 pt:            (756.96 + 0.26) / 9.20   = 82.3
+//   Arial 72 pt:           (756.96 + 2.36) / 82.79  = 9.17
+//   Arial 99 pt:           (756.96 + 3.24) / 113.84 = 6.68
+//   Times New Roman 12 pt: (756.96 + 0.51) / 13.80  = 54.9
+constexpr int ArialRows8 = 82;
+constexpr int ArialRows72 = 9;
+constexpr int ArialRows99 = 6;
+constexpr int TimesRows12 = 54;
+
 QStringList numberedLines(int count)
 {
     QStringList lines;
@@ -226,15 +242,19 @@ void TestPdfLayout::readsBack_data()
                        QStringLiteral("riga\u2028due"),
                        QStringLiteral("abc\u27E8U+202E\u27E9txt.exe"),
                        QStringLiteral("   "),
-                       QStringLiteral("a  b")}
+                       QStringLiteral("a  b"),
+                       QStringLiteral("rapporto.txt "),
+                       QStringLiteral(" testa.txt")}
         << QStringList{QStringLiteral("abc\u27E8U+202E\u27E9txt.exe"),
                        QStringLiteral("abcexe.txt"),
                        QStringLiteral("a\u27E8U+200B\u27E9b.txt"),
                        QStringLiteral("\u27E8U+2067\u27E9x\u27E8U+2069\u27E9 y\u27E8U+200F\u27E9.md"),
                        QStringLiteral("riga\u27E8U+2028\u27E9due"),
-                       QStringLiteral("abc\u27E8\u27E8U+202E\u27E9txt.exe"),
+                       QStringLiteral("abc\u27E8U+27E8\u27E9U+202E\u27E9txt.exe"),
                        QStringLiteral("\u2423\u2423\u2423"),
-                       QStringLiteral("a  b")};
+                       QStringLiteral("a\u2423\u2423b"),
+                       QStringLiteral("rapporto.txt\u2423"),
+                       QStringLiteral("\u2423testa.txt")};
     QTest::newRow("nome del font vuoto") << "" << folderBlock << folderBlock;
     QTest::newRow("nome del font digitato e sconosciuto") << "Carattere Inesistente" << accented << accented;
     QTest::newRow("MS Sans Serif") << "MS Sans Serif" << folderBlock << folderBlock;
@@ -401,17 +421,14 @@ void TestPdfLayout::pageBreaks_data()
     QTest::addColumn<QString>("font");
     QTest::addColumn<float>("size");
     QTest::addColumn<int>("count");
+    QTest::addColumn<int>("perPage");
 
-    const PdfLayout layout;
-    const int perPage = layout.linesPerPage(QStringLiteral("Arial"), 8.0f);
-    QTest::newRow("una riga") << "Arial" << 8.0f << 1;
-    QTest::newRow("pagina appena piena") << "Arial" << 8.0f << perPage;
-    QTest::newRow("una riga in più") << "Arial" << 8.0f << perPage + 1;
-    QTest::newRow("tre pagine meno una riga") << "Arial" << 8.0f << 3 * perPage - 1;
-    const int timesPerPage = layout.linesPerPage(QStringLiteral("Times New Roman"), 12.0f);
-    QTest::newRow("Times New Roman 12") << "Times New Roman" << 12.0f << 2 * timesPerPage + 1;
-    const int hugePerPage = layout.linesPerPage(QStringLiteral("Arial"), 99.0f);
-    QTest::newRow("99 punti") << "Arial" << 99.0f << 2 * hugePerPage + 1;
+    QTest::newRow("una riga") << "Arial" << 8.0f << 1 << ArialRows8;
+    QTest::newRow("pagina appena piena") << "Arial" << 8.0f << ArialRows8 << ArialRows8;
+    QTest::newRow("una riga in più") << "Arial" << 8.0f << ArialRows8 + 1 << ArialRows8;
+    QTest::newRow("tre pagine meno una riga") << "Arial" << 8.0f << 3 * ArialRows8 - 1 << ArialRows8;
+    QTest::newRow("Times New Roman 12") << "Times New Roman" << 12.0f << 2 * TimesRows12 + 1 << TimesRows12;
+    QTest::newRow("99 punti") << "Arial" << 99.0f << 2 * ArialRows99 + 1 << ArialRows99;
 }
 
 void TestPdfLayout::pageBreaks()
@@ -419,10 +436,9 @@ void TestPdfLayout::pageBreaks()
     QFETCH(QString, font);
     QFETCH(float, size);
     QFETCH(int, count);
+    QFETCH(int, perPage);
 
-    const PdfLayout layout;
-    const int perPage = layout.linesPerPage(font, size);
-    QVERIFY(perPage > 0);
+    QCOMPARE(PdfLayout().linesPerPage(font, size), perPage);
     const QStringList lines = numberedLines(count);
     const QString pdf = rendered(document(lines, font, size));
 
@@ -521,6 +537,7 @@ void TestPdfLayout::longLines_data()
     QTest::addColumn<float>("size");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("wrapped"); // those of lines that need more than one row
+    QTest::addColumn<int>("perPage");
 
     const QString ascii = cycled(255, QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
     const QString twoBytes(127, u'\u00E8');
@@ -552,7 +569,12 @@ void TestPdfLayout::longLines_data()
         {"percorso di 291 caratteri", path}, {"255 caratteri con spazi e separatori", words},
         {"accenti combinanti", combining},   {"separatori con accento", markedSeparators},
     };
-    for (float size : {8.0f, 72.0f, 99.0f}) {
+    const struct
+    {
+        float size;
+        int perPage;
+    } arialSizes[] = {{8.0f, ArialRows8}, {72.0f, ArialRows72}, {99.0f, ArialRows99}};
+    for (const auto [size, perPage] : arialSizes) {
         for (const auto &l : longOnes) {
             QStringList wrapped{l.line};
             if (size >= 72)
@@ -560,15 +582,15 @@ void TestPdfLayout::longLines_data()
             if (size >= 99)
                 wrapped.append(shortName);
             QTest::addRow("%s, %g punti", l.name, double(size))
-                << "Arial" << size << QStringList{DefaultTitle, l.line, shortName, shortest} << wrapped;
+                << "Arial" << size << QStringList{DefaultTitle, l.line, shortName, shortest} << wrapped << perPage;
         }
     }
     QTest::newRow("Times New Roman 12, tre nomi lunghi di fila")
         << "Times New Roman" << 12.0f << QStringList{DefaultTitle, ascii, path, words, shortest}
-        << QStringList{ascii, path, words};
+        << QStringList{ascii, path, words} << TimesRows12;
     QTest::newRow("99 punti, più pagine di righe lunghe")
         << "Arial" << 99.0f << QStringList{DefaultTitle, ascii, path, twoBytes, shortest}
-        << QStringList{DefaultTitle, ascii, path, twoBytes};
+        << QStringList{DefaultTitle, ascii, path, twoBytes} << ArialRows99;
 }
 
 void TestPdfLayout::longLines()
@@ -577,6 +599,7 @@ void TestPdfLayout::longLines()
     QFETCH(float, size);
     QFETCH(QStringList, lines);
     QFETCH(QStringList, wrapped);
+    QFETCH(int, perPage);
 
     // The row grid, from two short lines at the same size.
     const QList<pdfreader::Row> reference = pdfreader::rows(rendered(document({"R0", "R1"}, font, size)));
@@ -586,7 +609,6 @@ void TestPdfLayout::longLines()
     const qreal rowHeight = reference[0].box.height();
     QVERIFY(pitch > 0);
 
-    const int perPage = PdfLayout().linesPerPage(font, size);
     const QString pdf = rendered(document(lines, font, size));
     const QRectF area = QRectF(QPointF(0, 0), pdfreader::pageSize(pdf))
                             .marginsRemoved(QMarginsF(PdfLayout::MarginPoints, PdfLayout::MarginPoints,
@@ -712,11 +734,20 @@ void TestPdfLayout::oneCharacterTooLong()
     // A blank just past the margin ends the full row: the next row starts at the
     // indent, not a blank further in.
     const QList<pdfreader::Row> blank
-        = pdfreader::rows(rendered(document({fits + QStringLiteral("  coda")}, font, size)));
+        = pdfreader::rows(rendered(document({fits + QStringLiteral(" coda")}, font, size)));
     QCOMPARE(blank.size(), 2);
     QCOMPARE(blank[0].text, fits);
     QCOMPARE(blank[1].text, QStringLiteral("coda"));
     QCOMPARE(blank[1].box.left(), two[1].box.left());
+
+    // Two blanks print as marks, which go on over the rows like any other character.
+    const QList<pdfreader::Row> marks
+        = pdfreader::rows(rendered(document({fits + QStringLiteral("  coda")}, font, size)));
+    QCOMPARE(marks.size(), 2);
+    const QString wrong = mismatch(fits + QStringLiteral("\u2423\u2423coda"), marks);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(marks[0].box.left(), probe[0].box.left());
+    QCOMPARE(marks[1].box.left(), two[1].box.left());
 }
 
 void TestPdfLayout::hugeSize_data()
@@ -809,8 +840,8 @@ void TestPdfLayout::geometry()
     QFETCH(QSizeF, points);
     QFETCH(QMarginsF, margins);
 
-    const QString latin = QStringLiteral("Cartella con un nome lunghissimo ").repeated(12);
-    const QString greek = QStringLiteral("Ελληνικά ονόματα αρχείων ").repeated(12);
+    const QString latin = QStringLiteral("Cartella con un nome lunghissimo ").repeated(12).chopped(1);
+    const QString greek = QStringLiteral("Ελληνικά ονόματα αρχείων ").repeated(12).chopped(1);
     const QStringList lines{QStringLiteral("Prima riga"), latin, greek, QStringLiteral("Ultima riga")};
     const QString pdf = rendered(document(lines), PdfLayout(pageSize, unprintable));
 
