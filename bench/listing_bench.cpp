@@ -107,7 +107,7 @@ void waitDone(QListView *list)
 {
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!tk::idle())
+        if (!core::idle())
             continue;
         list->repaint();
         // Batched layout goes on in slices: done once the scroll range covers every row.
@@ -165,7 +165,7 @@ int main(int argc, char **argv)
     tk::ListBox list(nullptr);
     tk::FolderTree tree(nullptr);
     tk::FileList files(nullptr);
-    while (!tk::idle())
+    while (!core::idle())
         app.processEvents(QEventLoop::WaitForMoreEvents);
     list.resize(440, 116);
     files.resize(440, 305);
@@ -176,7 +176,7 @@ int main(int argc, char **argv)
     malloc_trim(0);
     const long rssEmpty = bench::statusKiB("VmRSS");
     files.showFolder(QFile::decodeName(folder));
-    while (!tk::idle() || tk::workThreadsRunning() > 0)
+    while (!core::idle() || core::workThreadsRunning() > 0)
         app.processEvents(QEventLoop::AllEvents, 10);
     malloc_trim(0);
     const long rssNames = bench::statusKiB("VmRSS");
@@ -201,7 +201,7 @@ int main(int argc, char **argv)
         sinceTick.start();
         ticker.start(2);
         files.showFolder(QFile::decodeName(folder));
-        while (!tk::idle())
+        while (!core::idle())
             app.processEvents(QEventLoop::WaitForMoreEvents);
         files.repaint(); // shown: the visible rows are drawn
         show.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -215,14 +215,14 @@ int main(int argc, char **argv)
 
         list.clear();
         tree.open(folder);
-        while (!tk::idle())
+        while (!core::idle())
             app.processEvents(QEventLoop::WaitForMoreEvents);
         app.processEvents();
         t.restart();
-        tk::dispatch([&] {
+        core::dispatch([&] {
             print.setEnabled(true);
             // As "Aggiungi alla lista >>>" appends it: the head, then the shared names.
-            list.addLines(tk::folderBlockHead(tree.path()));
+            list.addLines(core::folderBlockHead(tree.path()));
             list.addTexts(files.items());
         });
         list.repaint();
@@ -230,7 +230,7 @@ int main(int argc, char **argv)
     }
     app.processEvents();
     // Names freed off the window's thread have gone before memory is read.
-    while (tk::workThreadsRunning() > 0)
+    while (core::workThreadsRunning() > 0)
         app.processEvents(QEventLoop::AllEvents, 10);
     malloc_trim(0);
     const long rssBlock = bench::statusKiB("VmRSS");
@@ -262,11 +262,11 @@ int main(int argc, char **argv)
             if (list)
                 waitDone(list);
             else
-                while (!tk::idle())
+                while (!core::idle())
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             a.total.push_back(double(t.nsecsElapsed()) / 1e6);
             a.gap.push_back(gaps.stop());
-            while (tk::workThreadsRunning() > 0)
+            while (core::workThreadsRunning() > 0)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         };
         measure(actions[0], [&] { emit form->appendButton->activated(); }, form->printList);

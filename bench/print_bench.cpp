@@ -138,7 +138,7 @@ int printRuns(const printing::PrintDocument &doc, int runs)
                             accepted = double(timer.nsecsElapsed()) / 1e6;
                     },
                     never);
-            } catch (const tk::Error &e) {
+            } catch (const core::Error &e) {
                 error = e.message();
             }
         });

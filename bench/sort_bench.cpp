@@ -45,14 +45,14 @@ int main(int argc, char **argv)
     const QStringList input = names(count);
     // The collation rules and ranks loaded before any timing, as after the program's first sort.
     QStringList warm = input;
-    tk::sortNames(warm);
+    core::sortNames(warm);
 
     std::vector<double> ours, keys;
     for (int r = 0; r < runs; ++r) {
         QStringList a = input;
         QElapsedTimer t;
         t.start();
-        tk::sortNames(a);
+        core::sortNames(a);
         ours.push_back(t.nsecsElapsed() / 1e6);
 
         QStringList b = input;

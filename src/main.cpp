@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
 
     // The folder is read and sorted while Qt starts and the window is made.
     if (const auto folder = commandline::likelyFolder(argc, argv))
-        tk::readStartFolderAhead(*folder);
+        core::readStartFolderAhead(*folder);
     const auto early = app::prepareEarly();
     std::optional<commandline::DisplayFailureCaught> displayFailure(std::in_place, argc, argv);
     // Takes Qt's own options out of argc and argv.

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <cmath>
 
-namespace tk {
+namespace core {
 
 float numberFromText(const QString &text)
 {
@@ -29,4 +29,4 @@ int wholePixels(float pixels)
     return int(std::lrint(pixels));
 }
 
-} // namespace tk
+} // namespace core

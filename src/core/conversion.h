@@ -2,16 +2,16 @@
 
 #include <QString>
 
-namespace tk {
+namespace core {
 
 // A number typed by the user, read in the program's locale (Italian: "8,5" is 8.5).
 // A dot is taken as the decimal point as well, blanks around the number are
 // ignored and an exponent is allowed ("1e1" is 10). Anything else fails with
-// tk::Error before the caller touches anything.
+// core::Error before the caller touches anything.
 float numberFromText(const QString &text);
 
 // A measure in pixels rounded to whole pixels: to nearest, halves to even (822.5
-// gives 822, 823.5 gives 824). A value outside the integer range fails with tk::Error.
+// gives 822, 823.5 gives 824). A value outside the integer range fails with core::Error.
 int wholePixels(float pixels);
 
-} // namespace tk
+} // namespace core

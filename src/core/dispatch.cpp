@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tk {
+namespace core {
 
 namespace {
 
@@ -27,4 +27,4 @@ void reportFailure(const QString &message)
         qWarning("%s", qPrintable(message));
 }
 
-} // namespace tk
+} // namespace core

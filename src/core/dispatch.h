@@ -8,10 +8,10 @@
 #include <new>
 #include <optional>
 
-namespace tk {
+namespace core {
 
 // Who tells the user of a failure: the widgets install a box titled "Tabulino"
-// (tk::installWidgetHooks); without them the message goes to the log.
+// (core::installWidgetHooks); without them the message goes to the log.
 void setFailureReporter(std::function<void(const QString &message)> reporter);
 void reportFailure(const QString &message);
 
@@ -35,4 +35,4 @@ template<class Handler> void dispatch(Handler &&handler)
         reportFailure(*failure);
 }
 
-} // namespace tk
+} // namespace core

@@ -3,7 +3,7 @@
 #include <QString>
 #include <exception>
 
-namespace tk {
+namespace core {
 
 // A failing toolkit operation. It stops the running handler at that step; what the
 // handler did before stays done. The message is Italian and is shown to the user.
@@ -19,4 +19,4 @@ private:
     QByteArray m_utf8;
 };
 
-} // namespace tk
+} // namespace core

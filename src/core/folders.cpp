@@ -20,7 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tk {
+namespace core {
 
 namespace {
 
@@ -560,4 +560,4 @@ FolderEntries readFolderEntries(const QByteArray &folder, qsizetype firstCount,
     return entries;
 }
 
-} // namespace tk
+} // namespace core

@@ -6,14 +6,14 @@
 
 #include <functional>
 
-namespace tk {
+namespace core {
 
 // Reading folders for the folder tree and the file list: names only, straight from
 // readdir (no stat for ordinary entries), in the order a person expects.
 enum class EntryKind { Files, Folders };
 
 // Reads the entries of one kind in `folder` (raw path bytes), sorted by name.
-// Throws tk::Error with an Italian message when the folder cannot be read.
+// Throws core::Error with an Italian message when the folder cannot be read.
 QStringList readFolder(const QByteArray &folder, EntryKind kind);
 
 // Both kinds in one pass over the folder, each sorted by name, with the same rule.
@@ -42,4 +42,4 @@ QByteArray currentFolder();
 // An Italian sentence for a failed file-system call.
 QString describeErrno(int err);
 
-} // namespace tk
+} // namespace core

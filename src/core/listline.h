@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace tk {
+namespace core {
 
 // One line of a list box. The empty line that parts a folder block's head from its
 // names is a line break: its text is the two characters CR LF, and on screen and on
@@ -62,4 +62,4 @@ inline QList<ListLine> folderBlockHead(const QString &path)
     return {ListLine{QString(70, QLatin1Char('-'))}, ListLine{path}, ListLine::lineBreak()};
 }
 
-} // namespace tk
+} // namespace core

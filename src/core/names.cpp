@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-namespace tk {
+namespace core {
 
 namespace {
 
@@ -276,4 +276,4 @@ void setFontCoverage(std::function<bool(char32_t)> covers)
     installedCoverage.store(current, std::memory_order_release);
 }
 
-} // namespace tk
+} // namespace core

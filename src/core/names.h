@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace tk {
+namespace core {
 
 // File names on Linux are bytes. The controls show and hand out text, so every name
 // goes through this pair, which is lossless both ways: valid UTF-8 is decoded as it
@@ -43,4 +43,4 @@ inline constexpr int MaxStackedMarks = 3;
 // thread-safe (and fast: a print calls it for every non-ASCII character).
 void setFontCoverage(std::function<bool(char32_t)> covers);
 
-} // namespace tk
+} // namespace core

@@ -13,7 +13,7 @@
 #include <optional>
 #include <sys/stat.h>
 
-namespace tk {
+namespace core {
 
 namespace {
 
@@ -148,4 +148,4 @@ StartFolder takeStartFolder(const QByteArray &requested, const FirstScreenfulRea
     return taken->result.get();
 }
 
-} // namespace tk
+} // namespace core

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace tk {
+namespace core {
 
 // The folder the program starts in, for both folder views at once: `requested`
 // (raw path bytes, relative to the current folder; empty for none), else the
@@ -28,7 +28,7 @@ constexpr qsizetype FirstScreenful = 256;
 using FirstScreenfulRead = std::function<void(const StartFolder &)>;
 
 // Reads it now. The look-up of `requested` may hang on a share whose server is gone:
-// not for the window's thread. Throws tk::Error only if not even the root can be read.
+// not for the window's thread. Throws core::Error only if not even the root can be read.
 StartFolder readStartFolder(const QByteArray &requested, const FirstScreenfulRead &first = {});
 
 // Starts readStartFolder(requested) at once on a thread of its own, so that the
@@ -41,4 +41,4 @@ void readStartFolderAhead(const QByteArray &requested);
 // window's thread.
 StartFolder takeStartFolder(const QByteArray &requested, const FirstScreenfulRead &first = {});
 
-} // namespace tk
+} // namespace core

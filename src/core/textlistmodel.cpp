@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace tk {
+namespace core {
 
 namespace {
 
@@ -187,4 +187,4 @@ void failNextLines(const QString &message)
 }
 } // namespace testing
 
-} // namespace tk
+} // namespace core

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace tk {
+namespace core {
 
 // The lines of a list box or a file list. Lines appended inside an update batch
 // (one handler run) reach the views as one insertion when the batch ends, so a block
@@ -60,9 +60,9 @@ private:
 };
 
 namespace testing {
-// Makes the next call of TextListModel::lines() throw tk::Error with `message`, as a
+// Makes the next call of TextListModel::lines() throw core::Error with `message`, as a
 // read of a list that breaks would (tests only). Window's thread.
 void failNextLines(const QString &message);
 } // namespace testing
 
-} // namespace tk
+} // namespace core

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace tk {
+namespace core {
 
 namespace {
 
@@ -70,4 +70,4 @@ void UpdateBatch::enlist(QObject *model, void (*flush)(QObject *))
     pending().push_back(Enlisted{model, flush});
 }
 
-} // namespace tk
+} // namespace core

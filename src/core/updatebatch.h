@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace tk {
+namespace core {
 
 // While a batch is open, appends to a list model wait for its end; batches nest.
 // A model enlists itself with the slot that shows what it appended, and the batch's
@@ -39,4 +39,4 @@ private:
     static void flushAll();
 };
 
-} // namespace tk
+} // namespace core

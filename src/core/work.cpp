@@ -14,7 +14,7 @@
 #include <system_error>
 #include <thread>
 
-namespace tk {
+namespace core {
 
 namespace detail {
 struct TrackAccess
@@ -369,4 +369,4 @@ void deliverProgress(std::shared_ptr<Job> job, std::function<void()> show)
 
 } // namespace detail
 
-} // namespace tk
+} // namespace core

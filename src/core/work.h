@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace tk {
+namespace core {
 
 // The one way the program works off the window's thread: folder reads, print sends,
 // the preparation at start, the session bus, freeing large lists.
@@ -55,7 +55,7 @@ private:
     detail::Job *m_current = nullptr;
 };
 
-// Shows or hides the busy pointer: the widgets install Qt's (tk::installWidgetHooks).
+// Shows or hides the busy pointer: the widgets install Qt's (core::installWidgetHooks).
 // Returns the one it replaces.
 std::function<void(bool busy)> setBusyIndicator(std::function<void(bool busy)> indicator);
 
@@ -79,7 +79,7 @@ bool idle();
 int workThreadsRunning();
 
 // Runs `body` on a detached thread, counted by workThreadsRunning. Window's thread.
-// Throws tk::Error when no thread can be started; nothing has been started then.
+// Throws core::Error when no thread can be started; nothing has been started then.
 void runAside(std::function<void()> body);
 // From any thread: runs `call` on the window's thread, after what is queued there.
 void handBack(std::function<void()> call);
@@ -131,8 +131,8 @@ void deliverProgress(std::shared_ptr<Job> job, std::function<void()> show);
 // shared. Meanwhile `progress(part)`, called from the work, runs `shown(part)` on the
 // window's thread on the same terms, in order and before `done`; the tracks stay
 // pending until `done` (ReadTrack::takingIn tells in `shown` too where the work is
-// the newest read). A tk::Error thrown by `work` is shown to the user as a handler's
-// failure would be, and `done` is not called. Throws tk::Error, with nothing
+// the newest read). A core::Error thrown by `work` is shown to the user as a handler's
+// failure would be, and `done` is not called. Throws core::Error, with nothing
 // changed, when the work cannot be started.
 template<class Part, class Work, class Shown, class Done>
 void startWorkShowing(QObject *context, std::initializer_list<ReadTrack *> tracks, Work &&work, Shown &&shown,
@@ -177,4 +177,4 @@ void startWork(QObject *context, std::initializer_list<ReadTrack *> tracks, Work
         [](Nothing &&) {}, std::forward<Done>(done));
 }
 
-} // namespace tk
+} // namespace core

@@ -14,7 +14,7 @@ enum class SendStep;
 
 // The print service of CUPS: each document becomes one PDF job on the default
 // destination, looked up afresh for every print. Every failure of the service
-// becomes a tk::Error, and so does a service that stops answering for `bound`.
+// becomes a core::Error, and so does a service that stops answering for `bound`.
 class CupsBackend final : public PrintService
 {
 public:

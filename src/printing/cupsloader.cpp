@@ -25,9 +25,9 @@ QString &moduleDirOverride()
     return dir;
 }
 
-tk::Error unavailable(const QString &why)
+core::Error unavailable(const QString &why)
 {
-    return tk::Error(QStringLiteral("Il servizio di stampa non è disponibile: %1.").arg(why));
+    return core::Error(QStringLiteral("Il servizio di stampa non è disponibile: %1.").arg(why));
 }
 
 // Loaded once and kept: unloading libcups would gain nothing.
@@ -76,7 +76,7 @@ Destination defaultDestination(const SendControl &control)
     Destination out;
     QString error;
     if (!module().defaultDestination(&control, &out, &error))
-        throw tk::Error(error);
+        throw core::Error(error);
     return out;
 }
 
@@ -90,7 +90,7 @@ int submitPdf(const QString &queue, const DocumentWriter &write, const QString &
     QString error;
     const int job = module().submitPdf(&queue, &write, &title, &control, &error);
     if (job <= 0)
-        throw tk::Error(error);
+        throw core::Error(error);
     return job;
 }
 

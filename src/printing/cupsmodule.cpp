@@ -14,7 +14,7 @@ template<typename F> bool reportingFailure(QString *error, F &&f)
     try {
         f();
         return true;
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         *error = e.message();
     } catch (const std::bad_alloc &) {
         *error = QStringLiteral("Stampa non riuscita: memoria insufficiente.");

@@ -165,16 +165,16 @@ private:
     bool m_gaveUp = false;
 };
 
-tk::Error notAnswering(bool jobCancelled)
+core::Error notAnswering(bool jobCancelled)
 {
-    return tk::Error(jobCancelled ? QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde; "
+    return core::Error(jobCancelled ? QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde; "
                                                    "il lavoro è stato annullato.")
                                   : QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde."));
 }
 
-tk::Error abandoned()
+core::Error abandoned()
 {
-    return tk::Error(QStringLiteral("Stampa interrotta: il programma si chiude."));
+    return core::Error(QStringLiteral("Stampa interrotta: il programma si chiude."));
 }
 
 // Throws when the last request on c was given up.
@@ -218,7 +218,7 @@ Destination defaultDestination(const SendControl &control)
 {
     Connection c(control.bound, control.abandon);
     if (!c.http())
-        throw tk::Error(QStringLiteral("Nessuna stampante predefinita: il servizio di stampa "
+        throw core::Error(QStringLiteral("Nessuna stampante predefinita: il servizio di stampa "
                                        "non risponde (%1).")
                             .arg(c.connectError()));
     const DestPtr dest(cupsGetNamedDest(c.http(), nullptr, nullptr));
@@ -231,10 +231,10 @@ Destination defaultDestination(const SendControl &control)
         cupsFreeDests(count, all);
         checkAnswered(c);
         if (lastCallFailed() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-            throw tk::Error(QStringLiteral("Nessuna stampante predefinita: il servizio di stampa "
+            throw core::Error(QStringLiteral("Nessuna stampante predefinita: il servizio di stampa "
                                            "non risponde (%1).")
                                 .arg(lastReason()));
-        throw tk::Error(QStringLiteral("Nessuna stampante predefinita: nessuna stampante "
+        throw core::Error(QStringLiteral("Nessuna stampante predefinita: nessuna stampante "
                                        "è impostata come predefinita."));
     }
     Destination destination;
@@ -342,7 +342,7 @@ namespace {
         throw abandoned();
     if (c.gaveUp())
         throw notAnswering(true);
-    throw tk::Error(QStringLiteral("Stampa non riuscita: il documento non è arrivato alla stampante predefinita "
+    throw core::Error(QStringLiteral("Stampa non riuscita: il documento non è arrivato alla stampante predefinita "
                                    "«%1» (%2); il lavoro è stato annullato.")
                         .arg(QString::fromUtf8(queue), lastReason()));
 }
@@ -391,7 +391,7 @@ void letPrint(Connection &c, const QByteArray &queue, int job, const QByteArray 
         refused = lastReason();
     checkAnswered(c, true);
     if (!refused.isEmpty())
-        throw tk::Error(QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» non ha lasciato "
+        throw core::Error(QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» non ha lasciato "
                                        "stampare il lavoro (%2); il lavoro è stato annullato.")
                             .arg(QString::fromUtf8(queue), refused));
 }
@@ -409,7 +409,7 @@ int submitPdf(const QString &queue, const DocumentWriter &write, const QString &
     const QByteArray jobTitle = title.toUtf8();
     Connection c(control.bound, control.abandon);
     if (!c.http())
-        throw tk::Error(
+        throw core::Error(
             QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde (%1).").arg(c.connectError()));
     // The job carries the destination's options, as lp sends them: the server's
     // defaults and the user's lpoptions (two-sided, pages per sheet, ...).
@@ -431,12 +431,12 @@ int submitPdf(const QString &queue, const DocumentWriter &write, const QString &
     if (job <= 0) {
         const QString why = lastReason();
         if (cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
-            throw tk::Error(QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» "
+            throw core::Error(QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» "
                                            "non accetta lavori (%2).")
                                 .arg(queue, why));
         if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
-            throw tk::Error(QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde (%1).").arg(why));
-        throw tk::Error(QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» "
+            throw core::Error(QStringLiteral("Stampa non riuscita: il servizio di stampa non risponde (%1).").arg(why));
+        throw core::Error(QStringLiteral("Stampa non riuscita: la stampante predefinita «%1» "
                                        "ha rifiutato il lavoro (%2).")
                             .arg(queue, why));
     }
@@ -446,7 +446,7 @@ int submitPdf(const QString &queue, const DocumentWriter &write, const QString &
     try {
         sendDocument(c, name, job, jobTitle, write, control);
         letPrint(c, name, job, holdUntil, control);
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         failure = e.message();
     } catch (const std::bad_alloc &) {
         failure = QStringLiteral("Stampa non riuscita: memoria insufficiente per preparare il documento; "
@@ -468,7 +468,7 @@ int submitPdf(const QString &queue, const DocumentWriter &write, const QString &
     // the cancel goes, so nothing more of this print is sent after it.
     c.close();
     cancelJob(name, job, control);
-    throw tk::Error(failure);
+    throw core::Error(failure);
 }
 
 } // namespace printing

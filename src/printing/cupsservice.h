@@ -52,20 +52,20 @@ struct SendControl
 };
 
 // Asks the print service for the default printer, afresh on every call.
-// Throws tk::Error ("Nessuna stampante predefinita: …") when no printer is the
+// Throws core::Error ("Nessuna stampante predefinita: …") when no printer is the
 // default or no print service answers.
 Destination defaultDestination(const SendControl &control = {});
 
 // Sends pdf to the queue as one job and returns the job's id once the service
 // has accepted the whole document and let the job print. Otherwise throws
-// tk::Error with the reason, in Italian, after cancelling a job already created,
+// core::Error with the reason, in Italian, after cancelling a job already created,
 // so nothing partial prints; so does any failure of the document's writer,
 // whatever it throws. The job is held by the service until its document is whole:
 // a job whose cancel never reaches a hung service stays held, and never prints.
 int submitPdf(const QString &queue, const QByteArray &pdf, const QString &title, const SendControl &control = {});
 
 // Writes a document's bytes, as they are made, to the device it is given; throws
-// tk::Error when it cannot make them all.
+// core::Error when it cannot make them all.
 using DocumentWriter = std::function<void(QIODevice &out)>;
 
 // The same, with the document written to the service while write makes it, so it

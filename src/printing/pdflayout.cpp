@@ -43,14 +43,14 @@ QString pointsText(qreal points)
 
 [[noreturn]] void tooLarge(qreal points)
 {
-    throw tk::Error(QStringLiteral("Stampa non riuscita: con il carattere di %1 punti "
+    throw core::Error(QStringLiteral("Stampa non riuscita: con il carattere di %1 punti "
                                    "nemmeno una riga entra nella pagina.")
                         .arg(pointsText(points)));
 }
 
 [[noreturn]] void notBuilt()
 {
-    throw tk::Error(QStringLiteral("Stampa non riuscita: il documento da stampare non si può preparare."));
+    throw core::Error(QStringLiteral("Stampa non riuscita: il documento da stampare non si può preparare."));
 }
 
 struct LineGrid
@@ -682,7 +682,7 @@ void PdfLayout::render(const PrintDocument &doc, QIODevice &out) const
     int row = 0;
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
         const bool asTyped = doc.printsAsTyped(i);
-        const QString text = typesetter.printable(asTyped ? doc.lines[i] : tk::visibleText(doc.lines[i]));
+        const QString text = typesetter.printable(asTyped ? doc.lines[i] : core::visibleText(doc.lines[i]));
         for (const Piece &piece : typesetter.split(text, asTyped)) {
             // Continuation rows count as rows: they may go on to the next page.
             if (row == grid.perPage) {

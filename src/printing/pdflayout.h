@@ -21,7 +21,7 @@ struct PrintDocument;
 // width), and a row ends after a space, "/", "\", "-", "_" or "." in its last
 // third if there is one, else after the last grapheme cluster that fits. A row
 // too narrow for even one cluster after the indent starts at the margin. Rows
-// of one line may run on to the next page. Names are drawn as tk::visibleText
+// of one line may run on to the next page. Names are drawn as core::visibleText
 // shows them, the document's own lines as they are; a character that no
 // installed font has prints as its code point ("⟨U+0928⟩"). Text stays text, in
 // subsets of the fonts, and reads back as exactly the characters printed.
@@ -37,7 +37,7 @@ public:
     // how close to each edge the printer can reach, when it says so.
     explicit PdfLayout(const QPageSize &pageSize = QPageSize(QPageSize::A4), const QMarginsF &unprintable = {});
 
-    // The PDF for doc. Throws tk::Error when the size is beyond the program's
+    // The PDF for doc. Throws core::Error when the size is beyond the program's
     // limit, no line of that size fits on the page, or the PDF cannot be written
     // to the end; no half-built document ever comes back.
     QByteArray render(const PrintDocument &doc) const;

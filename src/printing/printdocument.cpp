@@ -14,19 +14,19 @@ void checkFontSize(float points)
         return;
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    throw tk::Error(QStringLiteral("La grandezza del font %1 non è utilizzabile: scrivere un numero di punti "
+    throw core::Error(QStringLiteral("La grandezza del font %1 non è utilizzabile: scrivere un numero di punti "
                                    "maggiore di zero e non oltre %2.")
                         .arg(locale.toString(double(points), 'g', 6), locale.toString(double(MaxFontPoints))));
 }
 
 float fontSizeFromText(const QString &text)
 {
-    const float points = tk::numberFromText(text);
+    const float points = core::numberFromText(text);
     checkFontSize(points);
     return points;
 }
 
-PrintDocument makeDocument(const PrintSettings &settings, const QList<tk::ListLine> &printList)
+PrintDocument makeDocument(const PrintSettings &settings, const QList<core::ListLine> &printList)
 {
     PrintDocument doc;
     doc.fontName = settings.fontName;
@@ -40,8 +40,8 @@ PrintDocument makeDocument(const PrintSettings &settings, const QList<tk::ListLi
     // name by its kind: the line break gives the two empty lines its CR LF makes,
     // and a name is one line whatever it holds ("cr\r\nlf.txt" is one name, drawn
     // with its control characters visible as on screen, never two names).
-    for (const tk::ListLine &line : printList) {
-        if (line.kind == tk::ListLine::LineBreak) {
+    for (const core::ListLine &line : printList) {
+        if (line.kind == core::ListLine::LineBreak) {
             doc.lines << QString() << QString();
             doc.asTyped.insert(doc.asTyped.end(), 2, true);
         } else {

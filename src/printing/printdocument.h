@@ -20,7 +20,7 @@ inline constexpr char16_t ConfirmPrompt[] = u"Avvio la stampa su stampante prede
 // What one print hands to the print service: the whole document in one font name
 // and size, its lines already final. A line too wide for the page goes on over
 // indented rows when it is laid out (printing/pdflayout.h). Lines are file names
-// and paths, printed in their visible form (tk::visibleText), except those that
+// and paths, printed in their visible form (core::visibleText), except those that
 // `asTyped` marks: the user's own text (the title) and the document's own lines
 // (the empty lines, the rule), printed as they are.
 struct PrintDocument
@@ -41,17 +41,17 @@ struct PrintSettings
     QString title;
 };
 
-// Throws tk::Error unless points is more than zero and at most MaxFontPoints.
+// Throws core::Error unless points is more than zero and at most MaxFontPoints.
 void checkFontSize(float points);
 
 // The size box's text as points: read as a number in the user's locale (Italian
-// "8,5" is 8.5, tk::numberFromText), then held to the limit. Throws tk::Error otherwise.
+// "8,5" is 8.5, core::numberFromText), then held to the limit. Throws core::Error otherwise.
 float fontSizeFromText(const QString &text);
 
 // The document a print makes: the title, an empty line, a rule of 42 "#", then the
 // print list in its order, in the settings' font name (unchanged) and size. The
 // title, the rule and the empty lines print as they are, the names visibly.
-// Throws tk::Error, before anything is printed, when the size is unusable.
-PrintDocument makeDocument(const PrintSettings &settings, const QList<tk::ListLine> &printList);
+// Throws core::Error, before anything is printed, when the size is unusable.
+PrintDocument makeDocument(const PrintSettings &settings, const QList<core::ListLine> &printList);
 
 } // namespace printing

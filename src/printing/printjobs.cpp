@@ -56,7 +56,7 @@ QString failureOf(const std::exception_ptr &thrown)
 {
     try {
         std::rethrow_exception(thrown);
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         return e.message();
     } catch (const std::bad_alloc &) {
         return QStringLiteral("Stampa non riuscita: memoria insufficiente per preparare il documento.");
@@ -162,7 +162,7 @@ void PrintJobs::start(std::function<PrintDocument()> make, std::function<void()>
             std::lock_guard lock(r.mutex);
             print->known = true;
         }
-        tk::handBack([&r, print, shared, ended, failed, failure] {
+        core::handBack([&r, print, shared, ended, failed, failure] {
             if (shared->owner) {
                 --shared->owner->m_unsettled;
                 ended();
@@ -182,7 +182,7 @@ void PrintJobs::start(std::function<PrintDocument()> make, std::function<void()>
     }
     if (startThread) {
         try {
-            tk::runAside([shared = m_shared] { shared->sendAll(); });
+            core::runAside([shared = m_shared] { shared->sendAll(); });
         } catch (...) {
             {
                 std::lock_guard lock(m_shared->mutex);

@@ -11,7 +11,7 @@
 
 namespace printing {
 
-// Sends documents off the window's thread (tk::runAside), so the window goes on
+// Sends documents off the window's thread (core::runAside), so the window goes on
 // painting and answering while the service works or hangs. Every print started is
 // sent: one started while another is being sent waits behind it and is sent after
 // it, in the order they were started. A print the user confirmed is carried through
@@ -30,7 +30,7 @@ public:
 
     // Makes the document with `make` and prints it, both on a thread of its own (a
     // million-line document is not made on the window's thread), after the prints
-    // started before it; throws tk::Error, with nothing started, when no thread can
+    // started before it; throws core::Error, with nothing started, when no thread can
     // be had. Once the outcome is certain, on the window's thread: `ended` runs
     // unless this is gone by then, and a failure, whatever `make` or the service
     // threw, goes to `failed`, in Italian, whether or not this is still there.

@@ -6,7 +6,7 @@ namespace printing {
 
 void NoPrintService::print(const PrintDocument &)
 {
-    throw tk::Error(QStringLiteral("Nessun servizio di stampa disponibile."));
+    throw core::Error(QStringLiteral("Nessun servizio di stampa disponibile."));
 }
 
 } // namespace printing

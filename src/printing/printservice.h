@@ -21,7 +21,7 @@ class PrintService
 public:
     virtual ~PrintService() = default;
     // Hands doc to the default printer and returns once the service has accepted
-    // the whole job and let it print. Throws tk::Error with an Italian message (and the service's
+    // the whole job and let it print. Throws core::Error with an Italian message (and the service's
     // reason) when it cannot; a document that failed is never printed in part.
     virtual void print(const PrintDocument &doc) = 0;
     // The outcome of a print as soon as it is known: empty once the service has the

@@ -240,7 +240,7 @@ void ComboBox::addEntry(const QString &item)
     }
 }
 
-ListBox::ListBox(QWidget *parent) : QListView(parent), m_model(new TextListModel(this))
+ListBox::ListBox(QWidget *parent) : QListView(parent), m_model(new core::TextListModel(this))
 {
     setModel(m_model);
     setUniformItemSizes(true);
@@ -260,9 +260,9 @@ void ListBox::addEntry(const QString &line)
     m_model->append(line);
 }
 
-void ListBox::addLines(const QList<ListLine> &lines)
+void ListBox::addLines(const QList<core::ListLine> &lines)
 {
-    for (const ListLine &line : lines)
+    for (const core::ListLine &line : lines)
         m_model->append(line.text, line.kind);
 }
 
@@ -284,14 +284,14 @@ int ListBox::count() const
 QString ListBox::lineText(int index) const
 {
     if (index < 0 || index >= m_model->count())
-        throw Error(QStringLiteral("Indice %1 fuori dall'elenco (%2 righe).").arg(index).arg(m_model->count()));
+        throw core::Error(QStringLiteral("Indice %1 fuori dall'elenco (%2 righe).").arg(index).arg(m_model->count()));
     return m_model->at(index);
 }
 
-ListLine ListBox::line(int index) const
+core::ListLine ListBox::line(int index) const
 {
     const QString text = lineText(index);
-    return ListLine{text, m_model->kindAt(index)};
+    return core::ListLine{text, m_model->kindAt(index)};
 }
 
 QStringList ListBox::items() const
@@ -299,12 +299,12 @@ QStringList ListBox::items() const
     return m_model->lines();
 }
 
-LineList ListBox::snapshot() const
+core::LineList ListBox::snapshot() const
 {
     return m_model->snapshot();
 }
 
-QList<ListLine> ListBox::lines() const
+QList<core::ListLine> ListBox::lines() const
 {
     return snapshot().lines();
 }
@@ -324,7 +324,7 @@ QString ListBox::fontName() const
 void ListBox::setFontSize(float points)
 {
     if (!(points > 0.0f) || !std::isfinite(points))
-        throw Error(QStringLiteral("La grandezza del font %1 non è utilizzabile.").arg(double(points)));
+        throw core::Error(QStringLiteral("La grandezza del font %1 non è utilizzabile.").arg(double(points)));
     QFont f = font();
     f.setPointSizeF(points);
     setFont(f);

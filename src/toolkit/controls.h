@@ -9,9 +9,11 @@
 #include <QListView>
 #include <QPushButton>
 
-namespace tk {
-
+namespace core {
 class TextListModel;
+} // namespace core
+
+namespace tk {
 
 // Places a control in its container, in twips.
 void placeInTwips(QWidget *control, double left, double top, double width, double height);
@@ -117,20 +119,20 @@ public:
     // A text line at the end.
     void addEntry(const QString &line);
     // Lines of either kind at the end, in their order.
-    void addLines(const QList<ListLine> &lines);
+    void addLines(const QList<core::ListLine> &lines);
     // Text lines at the end, as one part shared with `lines`: no line is copied.
     void addTexts(const QStringList &lines);
     void clear();
     int count() const;
     QString lineText(int index) const;
-    ListLine line(int index) const;
+    core::ListLine line(int index) const;
     // Every line's text. A file list's is the model's own list, shared, so taking it
     // copies nothing.
     QStringList items() const;
     // Every line with its kind, as one value any thread may read.
-    LineList snapshot() const;
+    core::LineList snapshot() const;
     // Every line with its kind (one copy per line: snapshot().lines()).
-    QList<ListLine> lines() const;
+    QList<core::ListLine> lines() const;
     ~ListBox() override = default;
 
     void setFontName(const QString &name);
@@ -141,10 +143,10 @@ public:
     void setHeightInTwips(float twips);
     float heightInTwips() const;
 
-    TextListModel *model() const { return m_model; }
+    core::TextListModel *model() const { return m_model; }
 
 protected:
-    TextListModel *m_model;
+    core::TextListModel *m_model;
 
 private:
     float m_heightTwips = 0; // the height last set, while the view still has it

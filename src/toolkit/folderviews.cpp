@@ -124,7 +124,7 @@ public:
         const Row &r = m_rows[size_t(index.row())];
         switch (role) {
         case Qt::DisplayRole:
-            return visibleText(r.text);
+            return core::visibleText(r.text);
         case Qt::DecorationRole:
             return r.open ? m_openIcon : m_closedIcon;
         case DepthRole:
@@ -151,7 +151,7 @@ TreeRead treeOf(const QByteArray &path, const QStringList &subfolders)
     read.rows.reserve(size_t(parts.size() + 1 + subfolders.size()));
     read.rows.push_back({QStringLiteral("/"), 0, true});
     for (qsizetype i = 0; i < parts.size(); ++i)
-        read.rows.push_back({nameToText(parts[i]), int(i + 1), true});
+        read.rows.push_back({core::nameToText(parts[i]), int(i + 1), true});
     for (const QString &name : subfolders)
         read.rows.push_back({name, int(parts.size() + 1), false});
     read.path = joinParts(parts, parts.size());
@@ -160,7 +160,7 @@ TreeRead treeOf(const QByteArray &path, const QStringList &subfolders)
 
 TreeRead readTree(const QByteArray &path)
 {
-    return treeOf(path, readFolder(path, EntryKind::Folders));
+    return treeOf(path, core::readFolder(path, core::EntryKind::Folders));
 }
 
 } // namespace
@@ -173,15 +173,15 @@ FolderTree::FolderTree(QWidget *parent, FirstFolder first) : QListView(parent), 
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        dispatch([&] { openRow(index.row()); });
+        core::dispatch([&] { openRow(index.row()); });
     });
     if (first == FirstFolder::Current)
-        dispatch([&] { open(currentFolder()); });
+        core::dispatch([&] { open(core::currentFolder()); });
 }
 
 QString FolderTree::path() const
 {
-    return nameToText(m_path);
+    return core::nameToText(m_path);
 }
 
 int FolderTree::openFolderRow() const
@@ -191,7 +191,7 @@ int FolderTree::openFolderRow() const
 
 void FolderTree::open(const QByteArray &path)
 {
-    startWork(
+    core::startWork(
         this, {&m_track}, [path] { return readTree(path); }, [this](TreeRead &&read) { showTree(std::move(read)); });
 }
 
@@ -210,7 +210,7 @@ QByteArray FolderTree::rowPath(int row) const
     const QList<QByteArray> parts = pathParts(m_path);
     if (row <= parts.size())
         return joinParts(parts, row);
-    return joinParts(parts, parts.size()) + (parts.isEmpty() ? "" : "/") + textToName(m_model->row(row).text);
+    return joinParts(parts, parts.size()) + (parts.isEmpty() ? "" : "/") + core::textToName(m_model->row(row).text);
 }
 
 void FolderTree::openRow(int row)
@@ -222,7 +222,7 @@ void FolderTree::openRow(int row)
 void FolderTree::keyPressEvent(QKeyEvent *e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) {
-        dispatch([&] { openRow(currentIndex().row()); });
+        core::dispatch([&] { openRow(currentIndex().row()); });
         e->accept();
         return;
     }
@@ -233,17 +233,17 @@ FileList::FileList(QWidget *parent, FirstFolder first) : ListBox(parent)
 {
     // Laid out in slices as every ListBox: a folder of a million files does not stall.
     if (first == FirstFolder::Current) {
-        m_folder = currentFolder();
-        dispatch([&] { showFolder(nameToText(m_folder)); });
+        m_folder = core::currentFolder();
+        core::dispatch([&] { showFolder(core::nameToText(m_folder)); });
     }
 }
 
 void FileList::showFolder(const QString &path)
 {
     // Everything is read first: a folder that cannot be listed leaves the list as it was.
-    startWork(
+    core::startWork(
         this, {&m_track},
-        [folder = textToName(path)] { return std::pair(folder, readFolder(folder, EntryKind::Files)); },
+        [folder = core::textToName(path)] { return std::pair(folder, core::readFolder(folder, core::EntryKind::Files)); },
         [this](std::pair<QByteArray, QStringList> &&read) {
             m_folder = std::move(read.first);
             m_model->reset(std::move(read.second));
@@ -253,7 +253,7 @@ void FileList::showFolder(const QString &path)
 
 QString FileList::path() const
 {
-    return nameToText(m_folder);
+    return core::nameToText(m_folder);
 }
 
 void openStartFolder(FolderTree &tree, FileList &files, const QByteArray &requested)
@@ -266,20 +266,20 @@ void openStartFolder(FolderTree &tree, FileList &files, const QByteArray &reques
         bool files = false;
     };
     auto shown = std::make_shared<Shown>();
-    using Read = std::pair<TreeRead, StartFolder>;
-    startWorkShowing<Read>(
+    using Read = std::pair<TreeRead, core::StartFolder>;
+    core::startWorkShowing<Read>(
         &tree, {&tree.m_track, &files.m_track},
         [requested, shown, list = QPointer<FileList>(&files)](const std::function<void(Read &&)> &progress) {
             // Usually read already, since the program started.
             bool screenful = false;
-            StartFolder read = takeStartFolder(requested, [&](const StartFolder &first) {
+            core::StartFolder read = core::takeStartFolder(requested, [&](const core::StartFolder &first) {
                 screenful = true;
                 progress(Read(treeOf(first.path, first.folders), first));
             });
             // To the list holding the first screenful, even if a newer read of the list
             // is pending: should that read fail, the list keeps this folder whole.
             if (screenful)
-                handBack([shown, list, files = read.files] {
+                core::handBack([shown, list, files = read.files] {
                     if (list && shown->files && list->m_screenfulOf == shown.get()) {
                         list->m_model->extend(files);
                         list->m_screenfulOf = nullptr;
@@ -307,7 +307,7 @@ void openStartFolder(FolderTree &tree, FileList &files, const QByteArray &reques
             if (tree.m_track.takingIn() && !shown->tree)
                 tree.showTree(std::move(read.first));
             for (const QString &failure : read.second.failures)
-                reportFailure(failure);
+                core::reportFailure(failure);
         });
 }
 

@@ -36,7 +36,7 @@ public:
     // Row of the open folder.
     int openFolderRow() const;
     // Its reads: the handlers that read the open folder wait for them.
-    ReadTrack &reads() { return m_track; }
+    core::ReadTrack &reads() { return m_track; }
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -50,7 +50,7 @@ private:
 
     FolderTreeModel *m_model;
     QByteArray m_path;
-    ReadTrack m_track;
+    core::ReadTrack m_track;
 };
 
 // The files of one folder, by name. Hidden files are listed too.
@@ -68,13 +68,13 @@ public:
     // The folder whose files the list holds.
     QString path() const;
     // Its reads: the handlers that use the listed files wait for them.
-    ReadTrack &reads() { return m_track; }
+    core::ReadTrack &reads() { return m_track; }
 
 private:
     friend void openStartFolder(FolderTree &, FileList &, const QByteArray &);
 
     QByteArray m_folder;
-    ReadTrack m_track;
+    core::ReadTrack m_track;
     // The start read whose first screenful the list holds, until the rest joins it.
     const void *m_screenfulOf = nullptr;
 };

@@ -46,7 +46,7 @@ MessageAnswer showMessage(const QString &prompt, MessageButtons buttons, Message
     }
 
     // The lists go on showing what the handlers append while the box waits.
-    const UpdateBatch::Pause pause;
+    const core::UpdateBatch::Pause pause;
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setText(prompt);
@@ -79,8 +79,8 @@ void showFailure(const QString &message)
 void installWidgetHooks()
 {
     static const bool installed = [] {
-        setFailureReporter(&showFailure);
-        setBusyIndicator([](bool busy) {
+        core::setFailureReporter(&showFailure);
+        core::setBusyIndicator([](bool busy) {
             if (busy)
                 QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
             else

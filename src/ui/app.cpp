@@ -36,11 +36,11 @@ std::function<void()> prepareEarly()
     // on its own thread.
     const auto prepare = [] { FcInit(); };
     try {
-        tk::runAside([ready, prepare] {
+        core::runAside([ready, prepare] {
             prepare();
             ready->set_value();
         });
-    } catch (const tk::Error &) {
+    } catch (const core::Error &) {
         prepare();
         ready->set_value();
     }
@@ -50,8 +50,8 @@ std::function<void()> prepareEarly()
 void connectSessionBusAside()
 {
     try {
-        tk::runAside([] { QDBusConnection::sessionBus(); });
-    } catch (const tk::Error &) {
+        core::runAside([] { QDBusConnection::sessionBus(); });
+    } catch (const core::Error &) {
         // Qt connects when it first needs the bus, on the window's thread.
     }
 }
@@ -62,7 +62,7 @@ int finish(int code)
     printing::PrintJobs::finishAll(printing::PrintBound);
     // A bus that does not answer, or a folder read stuck on a share whose server is
     // gone, can be neither ended nor waited for.
-    if (tk::workThreadsRunning() > 0) {
+    if (core::workThreadsRunning() > 0) {
         std::fflush(nullptr);
         std::_Exit(code);
     }
@@ -83,13 +83,13 @@ void configure(QApplication &application)
         QApplication::installTranslator(translator);
     // Names show a character no installed font has by its code point, on screen as on
     // paper. The fonts are looked at on the first character outside ASCII, not here.
-    tk::setFontCoverage(&printing::anyFontCovers);
+    core::setFontCoverage(&printing::anyFontCovers);
 }
 
 MainWindow *start(const QByteArray &folder)
 {
     auto *form = new MainWindow(std::make_unique<printing::CupsBackend>(), folder);
-    tk::dispatch([&] { form->load(); });
+    core::dispatch([&] { form->load(); });
     form->centreOnScreen();
     setSkipTaskbar(form);
     form->show();

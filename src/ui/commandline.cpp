@@ -73,7 +73,7 @@ QStringList textsOf(int argc, char **argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.append(tk::nameToText(QByteArray(argv[i])));
+        arguments.append(core::nameToText(QByteArray(argv[i])));
     return arguments;
 }
 
@@ -177,7 +177,7 @@ Request read(int argc, char **argv)
     if (options.parser.positionalArguments().isEmpty())
         return request;
     const QString folder = options.parser.positionalArguments().constFirst();
-    request.folder = tk::textToName(folder);
+    request.folder = core::textToName(folder);
     for (int i = 1; i < argc; ++i) {
         if (arguments[i] == folder) {
             request.folder = QByteArray(argv[i]);

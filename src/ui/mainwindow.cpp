@@ -77,7 +77,7 @@ MainWindow::MainWindow(std::unique_ptr<printing::PrintService> printService, con
     buildLayout();
     connectHandlers();
     applyPictures();
-    tk::dispatch([&] { tk::openStartFolder(*folderTree, *fileList, startFolder); });
+    core::dispatch([&] { tk::openStartFolder(*folderTree, *fileList, startFolder); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -199,7 +199,7 @@ void MainWindow::buildLayout()
 
     // F1 opens the about window, as the "?" glyph does.
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { tk::dispatch([&] { showAbout(); }); });
+    connect(help, &QShortcut::activated, this, [this] { core::dispatch([&] { showAbout(); }); });
 
     // Tab order: the focusable controls by their tab positions, then the glyphs and
     // the logo, which the keyboard reaches after them.
@@ -226,29 +226,29 @@ void MainWindow::applyPictures()
 void MainWindow::connectHandlers()
 {
     auto on = [this](auto *sender, auto signal, void (MainWindow::*handler)()) {
-        connect(sender, signal, this, [this, handler] { tk::dispatch([&] { (this->*handler)(); }); });
+        connect(sender, signal, this, [this, handler] { core::dispatch([&] { (this->*handler)(); }); });
     };
     // Handlers of the folders and the print list wait for the reads they depend on
-    // and run in the order asked (toolkit/work.h). The settings boxes read no folder
+    // and run in the order asked (core/work.h). The settings boxes read no folder
     // and the user types into them meanwhile, so their handlers run at once, as do
     // the window's own labels and the logo; so does opening a folder in the tree,
     // whose newer read supersedes an older one.
-    tk::ReadTrack *tree = &folderTree->reads();
-    tk::ReadTrack *files = &fileList->reads();
+    core::ReadTrack *tree = &folderTree->reads();
+    core::ReadTrack *files = &fileList->reads();
     connect(selectFolderButton, &tk::Button::activated, this, [this, tree, files] {
-        tk::runSuperseding(this, *files, {tree}, [this] { selectFolder(); });
+        core::runSuperseding(this, *files, {tree}, [this] { selectFolder(); });
     });
     connect(appendButton, &tk::Button::activated, this, [this, files] {
         // "Stampa" is enabled as the very first step, which reads nothing: a click on
         // it right after this one is not lost while the block waits for a read.
         printButton->setEnabled(true);
-        tk::runInOrder(this, {files}, [this] { appendToList(); });
+        core::runInOrder(this, {files}, [this] { appendToList(); });
     });
     connect(clearListButton, &tk::Button::activated, this,
-            [this, files] { tk::runInOrder(this, {files}, [this] { clearList(); }); });
+            [this, files] { core::runInOrder(this, {files}, [this] { clearList(); }); });
     connect(printButton, &tk::Button::activated, this, [this, files] {
         // The settings as the boxes hold them at the click, as with instant reads.
-        tk::runInOrder(this, {files},
+        core::runInOrder(this, {files},
                        [this, settings = printing::PrintSettings{fontBox->text(), fontSizeBox->text(), titleBox->text()}] {
                            print(settings);
                        });
@@ -265,8 +265,8 @@ void MainWindow::connectHandlers()
 
 void MainWindow::applyOutline()
 {
-    const int w = tk::wholePixels(widthInTwips() / tk::Screen::twipsPerPixelX());
-    const int h = tk::wholePixels(heightInTwips() / tk::Screen::twipsPerPixelY());
+    const int w = core::wholePixels(widthInTwips() / tk::Screen::twipsPerPixelX());
+    const int h = core::wholePixels(heightInTwips() / tk::Screen::twipsPerPixelY());
     region::setOutline(this, region::roundedRect(QSize(w, h), 40));
 }
 
@@ -363,8 +363,8 @@ void MainWindow::appendToList()
     // The names go in as the file list's shared list, not a line at a time
     // (`build/bench/listing_bench 1000000 3`: 1,000,000 names took 387 ms on the window's thread that way).
     const QStringList names = fileList->items();
-    const tk::UpdateBatch oneInsertion;
-    printList->addLines(tk::folderBlockHead(fileList->path()));
+    const core::UpdateBatch oneInsertion;
+    printList->addLines(core::folderBlockHead(fileList->path()));
     printList->addTexts(names);
 }
 

@@ -105,5 +105,5 @@ private:
 
     QPointer<AboutWindow> m_about;
     std::unique_ptr<printing::PrintJobs> m_printJobs;
-    std::optional<tk::BusyPointerHold> m_printBusy; // while prints wait or are being sent
+    std::optional<core::BusyPointerHold> m_printBusy; // while prints wait or are being sent
 };

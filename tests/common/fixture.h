@@ -39,7 +39,7 @@ inline void makeFolder(const QByteArray &path, mode_t mode = 0755)
 // in and every handler queued behind them has run.
 inline void waitIdle(int timeoutMs = 20000)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(tk::idle(), timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(core::idle(), timeoutMs);
 }
 
 // A temporary folder others may traverse (tests switch to an unprivileged user).

@@ -37,7 +37,7 @@ void TestConversion::numbers()
 {
     QFETCH(QString, text);
     QFETCH(float, value);
-    QCOMPARE(tk::numberFromText(text), value);
+    QCOMPARE(core::numberFromText(text), value);
 }
 
 void TestConversion::notNumbers_data()
@@ -57,9 +57,9 @@ void TestConversion::notNumbers()
 {
     QFETCH(QString, text);
     try {
-        tk::numberFromText(text);
+        core::numberFromText(text);
         QFAIL("converted text that is not a number");
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         QVERIFY(e.message().contains(QStringLiteral("non è un numero")));
     }
 }
@@ -80,13 +80,13 @@ void TestConversion::roundHalfToEven()
 {
     QFETCH(float, value);
     QFETCH(int, rounded);
-    QCOMPARE(tk::wholePixels(value), rounded);
+    QCOMPARE(core::wholePixels(value), rounded);
 }
 
 void TestConversion::roundOutOfRange()
 {
-    QVERIFY_THROWS_EXCEPTION(tk::Error, tk::wholePixels(3e9f));
-    QVERIFY_THROWS_EXCEPTION(tk::Error, tk::wholePixels(1.0f / 0.0f));
+    QVERIFY_THROWS_EXCEPTION(core::Error, core::wholePixels(3e9f));
+    QVERIFY_THROWS_EXCEPTION(core::Error, core::wholePixels(1.0f / 0.0f));
 }
 
 QTEST_APPLESS_MAIN(TestConversion)

@@ -12,7 +12,7 @@
 #include <random>
 #include <unistd.h>
 
-using tk::EntryKind;
+using core::EntryKind;
 
 class TestFolders : public QObject
 {
@@ -52,7 +52,7 @@ void TestFolders::order()
 {
     QFETCH(QStringList, shuffled);
     QFETCH(QStringList, expected);
-    tk::sortNames(shuffled);
+    core::sortNames(shuffled);
     QCOMPARE(shuffled, expected);
 }
 
@@ -133,7 +133,7 @@ void TestFolders::plainNamesInTheCollatorsOrder()
     QFETCH(QStringList, names);
     QStringList shuffled = names;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
-    tk::sortNames(shuffled);
+    core::sortNames(shuffled);
     QCOMPARE(shuffled, collatorOrder(names));
 }
 
@@ -158,7 +158,7 @@ void TestFolders::firstScreenfulAsTheWholeBegins()
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
     std::optional<QStringList> first;
     int calls = 0;
-    tk::sortNames(shuffled, firstCount, [&](QStringList screenful) {
+    core::sortNames(shuffled, firstCount, [&](QStringList screenful) {
         first = std::move(screenful);
         ++calls;
     });
@@ -181,13 +181,13 @@ void TestFolders::filesAndFoldersApart()
     QVERIFY(::symlink("a.txt", (f / "link-to-file").constData()) == 0);
     QVERIFY(::symlink("nowhere", (f / "broken-link").constData()) == 0);
 
-    QCOMPARE(tk::readFolder(f.path, EntryKind::Files),
+    QCOMPARE(core::readFolder(f.path, EntryKind::Files),
              (QStringList{".hidden", "a.txt", "broken-link", "link-to-file", "z.txt"}));
-    QCOMPARE(tk::readFolder(f.path, EntryKind::Folders), (QStringList{".git", "link-to-folder", "sub"}));
+    QCOMPARE(core::readFolder(f.path, EntryKind::Folders), (QStringList{".git", "link-to-folder", "sub"}));
     // Both at once, in one pass, the same.
-    const tk::FolderEntries both = tk::readFolderEntries(f.path);
-    QCOMPARE(both.files, tk::readFolder(f.path, EntryKind::Files));
-    QCOMPARE(both.folders, tk::readFolder(f.path, EntryKind::Folders));
+    const core::FolderEntries both = core::readFolderEntries(f.path);
+    QCOMPARE(both.files, core::readFolder(f.path, EntryKind::Files));
+    QCOMPARE(both.folders, core::readFolder(f.path, EntryKind::Folders));
 }
 
 void TestFolders::largeFolderInOrder()
@@ -200,8 +200,8 @@ void TestFolders::largeFolderInOrder()
         bytes << name.toUtf8();
     f.files(bytes);
     const QStringList expected = collatorOrder(QStringList(QSet<QString>(names.cbegin(), names.cend()).values()));
-    QCOMPARE(tk::readFolder(f.path, EntryKind::Files), expected);
-    QCOMPARE(tk::readFolderEntries(f.path).files, expected);
+    QCOMPARE(core::readFolder(f.path, EntryKind::Files), expected);
+    QCOMPARE(core::readFolderEntries(f.path).files, expected);
 }
 
 void TestFolders::oddNamesKeptExactly()
@@ -210,21 +210,21 @@ void TestFolders::oddNamesKeptExactly()
     const QList<QByteArray> names{"caf\xe9",   "caf\xc3\xa9",  "line\nbreak",        "cr\r\nlf",
                                   "tab\there", "  two blanks", QByteArray(255, 'n'), "\xff\xfe"};
     f.files(names);
-    const QStringList listed = tk::readFolder(f.path, EntryKind::Files);
+    const QStringList listed = core::readFolder(f.path, EntryKind::Files);
     QCOMPARE(listed.size(), names.size());
     QSet<QByteArray> back;
     for (const QString &t : listed)
-        back.insert(tk::textToName(t));
+        back.insert(core::textToName(t));
     QCOMPARE(back, QSet<QByteArray>(names.cbegin(), names.cend()));
 }
 
 void TestFolders::emptyAndFolderOnly()
 {
     fixture::Folder f;
-    QVERIFY(tk::readFolder(f.path, EntryKind::Files).isEmpty());
+    QVERIFY(core::readFolder(f.path, EntryKind::Files).isEmpty());
     f.folders({"only", "folders"});
-    QVERIFY(tk::readFolder(f.path, EntryKind::Files).isEmpty());
-    QCOMPARE(tk::readFolder(f.path, EntryKind::Folders).size(), 2);
+    QVERIFY(core::readFolder(f.path, EntryKind::Files).isEmpty());
+    QCOMPARE(core::readFolder(f.path, EntryKind::Folders).size(), 2);
 }
 
 void TestFolders::failures_data()
@@ -259,11 +259,11 @@ void TestFolders::failures()
     fixture::asUser([&] {
         for (EntryKind kind : {EntryKind::Files, EntryKind::Folders}) {
             try {
-                tk::readFolder(target, kind);
+                core::readFolder(target, kind);
                 QFAIL("an unreadable folder was read");
-            } catch (const tk::Error &e) {
+            } catch (const core::Error &e) {
                 QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
-                QVERIFY(e.message().contains(tk::nameToText(target)));
+                QVERIFY(e.message().contains(core::nameToText(target)));
             }
         }
     });

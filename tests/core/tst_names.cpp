@@ -84,7 +84,7 @@ QString hiddenIn(const QString &shown)
     int stacked = 0;
     for (const char32_t c : shown.toUcs4()) {
         stacked = QChar::category(c) == QChar::Mark_NonSpacing ? stacked + 1 : 0;
-        if (stacked > tk::MaxStackedMarks)
+        if (stacked > core::MaxStackedMarks)
             return QStringLiteral("marks stacked");
         if (drawsAsNothing(c))
             return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'));
@@ -141,8 +141,8 @@ void TestNames::roundTrip()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QCOMPARE(tk::nameToText(bytes), text);
-    QCOMPARE(tk::textToName(text), bytes);
+    QCOMPARE(core::nameToText(bytes), text);
+    QCOMPARE(core::textToName(text), bytes);
 }
 
 void TestNames::distinctNamesStayDistinct()
@@ -154,7 +154,7 @@ void TestNames::distinctNamesStayDistinct()
                                   "caf\xef\xbf\xbd", "caf\xe8"};
     QSet<QString> texts;
     for (const QByteArray &n : names)
-        texts.insert(tk::nameToText(n));
+        texts.insert(core::nameToText(n));
     QCOMPARE(texts.size(), names.size());
 }
 
@@ -281,7 +281,7 @@ void TestNames::formatCharacters()
 {
     QFETCH(QString, line);
     QFETCH(QString, shown);
-    QCOMPARE(tk::visibleText(line), shown);
+    QCOMPARE(core::visibleText(line), shown);
 }
 
 void TestNames::visibleFormsStayDistinct()
@@ -309,7 +309,7 @@ void TestNames::visibleFormsStayDistinct()
     };
     QSet<QString> shown;
     for (const QString &n : names) {
-        const QString v = tk::visibleText(n);
+        const QString v = core::visibleText(n);
         QVERIFY2(!shown.contains(v), qPrintable(v));
         shown.insert(v);
         // Nothing left that draws as nothing or turns the text around.
@@ -326,7 +326,7 @@ void TestNames::visible()
 {
     QFETCH(QString, line);
     QFETCH(QString, shown);
-    QCOMPARE(tk::visibleText(line), shown);
+    QCOMPARE(core::visibleText(line), shown);
 }
 
 void TestNames::lookAlikesDecodeBack_data()
@@ -393,12 +393,12 @@ void TestNames::lookAlikesDecodeBack()
     QFETCH(QByteArray, lookAlike);
     QStringList shown;
     for (const QByteArray &bytes : {name, lookAlike}) {
-        const QString form = tk::visibleText(tk::nameToText(bytes));
+        const QString form = core::visibleText(core::nameToText(bytes));
         QVERIFY2(!form.isEmpty(), "an empty row");
         QVERIFY2(hiddenIn(form).isEmpty(), qPrintable(hiddenIn(form) + QStringLiteral(" in ") + form));
         const std::optional<QString> decoded = decodeShown(form);
         QVERIFY2(decoded, qPrintable(form));
-        QCOMPARE(tk::textToName(*decoded), bytes);
+        QCOMPARE(core::textToName(*decoded), bytes);
         shown << form;
     }
     QVERIFY2(shown[0] != shown[1], qPrintable(shown[0]));
@@ -417,7 +417,7 @@ void TestNames::plainLinesAreShared_data()
 void TestNames::plainLinesAreShared()
 {
     QFETCH(QString, line);
-    const QString shown = tk::visibleText(line);
+    const QString shown = core::visibleText(line);
     QCOMPARE(shown, line);
     QCOMPARE(shown.constData(), line.constData());
 }
@@ -445,26 +445,26 @@ void TestNames::uncoveredCharacters()
     QFETCH(QString, shown);
     // Fonts for Latin-1 only, asked from the thread a print runs on.
     std::atomic<int> asciiAsked = 0;
-    tk::setFontCoverage([&asciiAsked](char32_t c) {
+    core::setFontCoverage([&asciiAsked](char32_t c) {
         if (c < 0x80)
             ++asciiAsked;
         return c < 0x100;
     });
     QString onThread;
-    QScopedPointer<QThread> print(QThread::create([&] { onThread = tk::visibleText(line); }));
+    QScopedPointer<QThread> print(QThread::create([&] { onThread = core::visibleText(line); }));
     print->start();
     QVERIFY(print->wait());
     QCOMPARE(onThread, shown);
-    QCOMPARE(tk::visibleText(line), shown);
+    QCOMPARE(core::visibleText(line), shown);
     QCOMPARE(asciiAsked.load(), 0);
 
-    tk::setFontCoverage({});
-    QCOMPARE(tk::visibleText(QStringLiteral("\u0928.txt")), QStringLiteral("\u0928.txt"));
+    core::setFontCoverage({});
+    QCOMPARE(core::visibleText(QStringLiteral("\u0928.txt")), QStringLiteral("\u0928.txt"));
 }
 
 void TestNames::cleanup()
 {
-    tk::setFontCoverage({});
+    core::setFontCoverage({});
 }
 
 QTEST_APPLESS_MAIN(TestNames)

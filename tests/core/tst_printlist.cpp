@@ -3,9 +3,9 @@
 
 #include <QTest>
 
-using tk::folderBlockHead;
-using tk::ListLine;
-using tk::TextListModel;
+using core::folderBlockHead;
+using core::ListLine;
+using core::TextListModel;
 
 namespace {
 

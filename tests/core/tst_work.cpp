@@ -37,7 +37,7 @@ private slots:
     {
         fixture::waitIdle();
         // The next test counts threads: none of this one's may be left.
-        QTRY_COMPARE(tk::workThreadsRunning(), 0);
+        QTRY_COMPARE(core::workThreadsRunning(), 0);
     }
 
     void idleRunsAtOnce();
@@ -62,10 +62,10 @@ void TestWork::idleRunsAtOnce()
 {
     QObject context;
     int runs = 0;
-    tk::ReadTrack track;
-    tk::runInOrder(&context, {&track}, [&] { ++runs; });
+    core::ReadTrack track;
+    core::runInOrder(&context, {&track}, [&] { ++runs; });
     QCOMPARE(runs, 1);
-    QVERIFY(tk::idle());
+    QVERIFY(core::idle());
 }
 
 void TestWork::queuedInOrderAfterTheWork_data()
@@ -79,24 +79,24 @@ void TestWork::queuedInOrderAfterTheWork()
 {
     QFETCH(int, works);
     QObject context;
-    std::vector<std::unique_ptr<tk::ReadTrack>> tracks;
+    std::vector<std::unique_ptr<core::ReadTrack>> tracks;
     QStringList log;
     std::vector<std::unique_ptr<Gate>> gates;
     for (int i = 0; i < works; ++i) {
         gates.push_back(std::make_unique<Gate>());
-        tracks.push_back(std::make_unique<tk::ReadTrack>());
+        tracks.push_back(std::make_unique<core::ReadTrack>());
         // The result is made on the work's thread, as a folder's names are.
-        tk::startWork(
+        core::startWork(
             &context, {tracks.back().get()}, [opened = gates.back()->opened, i] { return opened.wait(), QStringLiteral("work %1").arg(i); },
             [&](QString &&done) { log << done; });
     }
-    QCOMPARE(tk::pendingWork(), works);
+    QCOMPARE(core::pendingWork(), works);
     const auto all = [&](auto &&action) {
         switch (works) {
         case 1:
-            return tk::runInOrder(&context, {tracks[0].get()}, action);
+            return core::runInOrder(&context, {tracks[0].get()}, action);
         default:
-            return tk::runInOrder(&context, {tracks[0].get(), tracks[1].get(), tracks[2].get()}, action);
+            return core::runInOrder(&context, {tracks[0].get(), tracks[1].get(), tracks[2].get()}, action);
         }
     };
     all([&] { log << QStringLiteral("first"); });
@@ -105,7 +105,7 @@ void TestWork::queuedInOrderAfterTheWork()
         // Work started by a queued handler holds the ones after it back in turn.
         auto gate = std::make_shared<Gate>();
         gate->let();
-        tk::startWork(
+        core::startWork(
             &context, {tracks[0].get()}, [gate] { return gate->opened.wait(), 2; },
             [&](int) { log << QStringLiteral("work of second"); });
     });
@@ -131,13 +131,13 @@ void TestWork::queuedInOrderAfterTheWork()
 void TestWork::failureShownBeforeTheQueue()
 {
     QObject context;
-    tk::ReadTrack track;
+    core::ReadTrack track;
     bool done = false;
     QStringList seenByQueued;
-    tk::startWork(
-        &context, {&track}, []() -> int { throw tk::Error(QStringLiteral("Impossibile leggere la cartella «x».")); },
+    core::startWork(
+        &context, {&track}, []() -> int { throw core::Error(QStringLiteral("Impossibile leggere la cartella «x».")); },
         [&](int) { done = true; });
-    tk::runInOrder(&context, {&track}, [&] {
+    core::runInOrder(&context, {&track}, [&] {
         for (const tk::MessageBoxCall &c : boxes.shown)
             seenByQueued << c.prompt;
     });
@@ -152,20 +152,20 @@ void TestWork::goneContextDropsResultAndQueue()
 {
     auto context = std::make_unique<QObject>();
     QObject other;
-    tk::ReadTrack track;
+    core::ReadTrack track;
     Gate gate;
     bool taken = false, queuedForGone = false, queuedForOther = false;
-    tk::startWork(
+    core::startWork(
         context.get(), {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [&](int) { taken = true; });
-    tk::runInOrder(context.get(), {&track}, [&] { queuedForGone = true; });
-    tk::runInOrder(&other, {&track}, [&] { queuedForOther = true; });
+    core::runInOrder(context.get(), {&track}, [&] { queuedForGone = true; });
+    core::runInOrder(&other, {&track}, [&] { queuedForOther = true; });
     context.reset();
     // Its work no longer counts: what waited behind it runs now.
-    QCOMPARE(tk::pendingWork(), 0);
+    QCOMPARE(core::pendingWork(), 0);
     QTRY_VERIFY(queuedForOther);
     QVERIFY(!queuedForGone);
     gate.let();
-    QTRY_COMPARE(tk::workThreadsRunning(), 0);
+    QTRY_COMPARE(core::workThreadsRunning(), 0);
     QCoreApplication::processEvents();
     QVERIFY(!taken);
 }
@@ -173,9 +173,9 @@ void TestWork::goneContextDropsResultAndQueue()
 void TestWork::busyPointerWhileWorkLasts()
 {
     QObject context;
-    tk::ReadTrack track;
+    core::ReadTrack track;
     Gate gate;
-    tk::startWork(
+    core::startWork(
         &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
     QVERIFY(!QGuiApplication::overrideCursor());
     QTRY_VERIFY(QGuiApplication::overrideCursor());
@@ -191,7 +191,7 @@ void TestWork::busyPointerHeldBeyondTheWork()
 {
     // Qt's busy pointer, counted: one show and one hide for the whole stretch.
     int shown = 0, hidden = 0;
-    const auto previous = tk::setBusyIndicator([&](bool busy) {
+    const auto previous = core::setBusyIndicator([&](bool busy) {
         if (busy) {
             ++shown;
             QGuiApplication::setOverrideCursor(Qt::BusyCursor);
@@ -200,20 +200,20 @@ void TestWork::busyPointerHeldBeyondTheWork()
             QGuiApplication::restoreOverrideCursor();
         }
     });
-    const auto putBack = qScopeGuard([&] { tk::setBusyIndicator(previous); });
-    std::optional<tk::BusyPointerHold> print;
+    const auto putBack = qScopeGuard([&] { core::setBusyIndicator(previous); });
+    std::optional<core::BusyPointerHold> print;
     print.emplace();
     QVERIFY(!QGuiApplication::overrideCursor());
     QTRY_VERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
 
     QObject context;
-    tk::ReadTrack track;
+    core::ReadTrack track;
     Gate gate;
-    tk::startWork(
+    core::startWork(
         &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
     bool ran = false;
-    tk::runInOrder(&context, {&track}, [&] { ran = true; });
+    core::runInOrder(&context, {&track}, [&] { ran = true; });
     gate.let();
     fixture::waitIdle();
     QVERIFY(ran);
@@ -232,29 +232,29 @@ void TestWork::stuckThreadIsLeftBehind()
     Gate gate;
     {
         QObject context;
-        tk::ReadTrack track;
-        tk::startWork(
+        core::ReadTrack track;
+        core::startWork(
             &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
-        QCOMPARE(tk::workThreadsRunning(), 1);
+        QCOMPARE(core::workThreadsRunning(), 1);
     }
-    QVERIFY(tk::idle());
-    QCOMPARE(tk::workThreadsRunning(), 1);
+    QVERIFY(core::idle());
+    QCOMPARE(core::workThreadsRunning(), 1);
     gate.let();
-    QTRY_COMPARE(tk::workThreadsRunning(), 0);
+    QTRY_COMPARE(core::workThreadsRunning(), 0);
 }
 
 void TestWork::handlerWaitsOnlyForItsTracks()
 {
     // A read of the tree holds back what reads the tree, not what uses the file list.
     QObject context;
-    tk::ReadTrack tree, files;
+    core::ReadTrack tree, files;
     Gate gate;
-    tk::startWork(
+    core::startWork(
         &context, {&tree}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
     bool filesHandler = false, treeHandler = false;
-    tk::runInOrder(&context, {&files}, [&] { filesHandler = true; });
+    core::runInOrder(&context, {&files}, [&] { filesHandler = true; });
     QVERIFY(filesHandler);
-    tk::runInOrder(&context, {&tree}, [&] { treeHandler = true; });
+    core::runInOrder(&context, {&tree}, [&] { treeHandler = true; });
     QVERIFY(!treeHandler);
     gate.let();
     fixture::waitIdle();
@@ -266,22 +266,22 @@ void TestWork::newerReadSupersedes()
     // The first read never returns while the test runs: the second one alone counts,
     // and what waited for the first runs after the second, with its result.
     QObject context;
-    tk::ReadTrack track;
+    core::ReadTrack track;
     Gate stuck, second;
     QStringList log;
-    tk::startWork(
+    core::startWork(
         &context, {&track}, [opened = stuck.opened] { return opened.wait(), QStringLiteral("first read"); },
         [&](QString &&r) { log << r; });
-    tk::runInOrder(&context, {&track}, [&] { log << QStringLiteral("queued"); });
-    tk::startWork(
+    core::runInOrder(&context, {&track}, [&] { log << QStringLiteral("queued"); });
+    core::startWork(
         &context, {&track}, [opened = second.opened] { return opened.wait(), QStringLiteral("second read"); },
         [&](QString &&r) { log << r; });
-    QCOMPARE(tk::pendingWork(), 1);
+    QCOMPARE(core::pendingWork(), 1);
     second.let();
-    QTRY_VERIFY(tk::idle());
+    QTRY_VERIFY(core::idle());
     QCOMPARE(log, (QStringList{"second read", "queued"}));
     stuck.let();
-    QTRY_COMPARE(tk::workThreadsRunning(), 0);
+    QTRY_COMPARE(core::workThreadsRunning(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(log, (QStringList{"second read", "queued"}));
 }
@@ -289,16 +289,16 @@ void TestWork::newerReadSupersedes()
 void TestWork::supersedingHandlerGoesFirst()
 {
     QObject context;
-    tk::ReadTrack tree, files;
+    core::ReadTrack tree, files;
     Gate stuck;
     QStringList log;
-    tk::startWork(
+    core::startWork(
         &context, {&files}, [opened = stuck.opened] { return opened.wait(), 0; }, [&](int) { log << "stuck"; });
-    tk::runInOrder(&context, {&files}, [&] { log << QStringLiteral("append"); });
+    core::runInOrder(&context, {&files}, [&] { log << QStringLiteral("append"); });
     QVERIFY(files.pending());
-    tk::runSuperseding(&context, files, {&tree}, [&] {
+    core::runSuperseding(&context, files, {&tree}, [&] {
         log << QStringLiteral("select");
-        tk::startWork(
+        core::startWork(
             &context, {&files}, [] { return 1; }, [&](int) { log << QStringLiteral("new read"); });
     });
     fixture::waitIdle();
@@ -309,23 +309,23 @@ void TestWork::supersedingHandlerGoesFirst()
 void TestWork::oneReadForTwoTracks()
 {
     QObject context;
-    tk::ReadTrack tree, files;
+    core::ReadTrack tree, files;
     Gate gate;
     bool treeTook = true, filesTook = false;
-    tk::startWork(
+    core::startWork(
         &context, {&tree, &files}, [opened = gate.opened] { return opened.wait(), 1; },
         [&](int) {
             treeTook = tree.takingIn();
             filesTook = files.takingIn();
         });
-    QCOMPARE(tk::pendingWork(), 1);
+    QCOMPARE(core::pendingWork(), 1);
     // A newer read of the tree alone: the first is still the file list's newest.
     bool newerTook = false;
-    tk::startWork(
+    core::startWork(
         &context, {&tree}, [] { return 2; }, [&](int) { newerTook = tree.takingIn(); });
-    QCOMPARE(tk::pendingWork(), 2);
+    QCOMPARE(core::pendingWork(), 2);
     QTRY_VERIFY(newerTook);
-    QCOMPARE(tk::pendingWork(), 1);
+    QCOMPARE(core::pendingWork(), 1);
     gate.let();
     fixture::waitIdle();
     QVERIFY(!treeTook);
@@ -336,24 +336,24 @@ void TestWork::oneReadForTwoTracks()
 void TestWork::threadThatCannotStart()
 {
     QObject context;
-    tk::ReadTrack track;
+    core::ReadTrack track;
     Gate gate;
-    tk::startWork(
+    core::startWork(
         &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
-    tk::testing::failThreadStarts(1);
+    core::testing::failThreadStarts(1);
     bool started = true;
     try {
-        tk::startWork(
+        core::startWork(
             &context, {&track}, [] { return 2; }, [](int) {});
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         started = false;
         QVERIFY2(e.message().startsWith(QStringLiteral("Impossibile avviare")), qPrintable(e.message()));
     }
     QVERIFY(!started);
     // As before the attempt: the first read still pending and counted, one thread.
-    QCOMPARE(tk::pendingWork(), 1);
+    QCOMPARE(core::pendingWork(), 1);
     QVERIFY(track.pending());
-    QCOMPARE(tk::workThreadsRunning(), 1);
+    QCOMPARE(core::workThreadsRunning(), 1);
     gate.let();
     fixture::waitIdle();
     QVERIFY(!track.pending());
@@ -362,16 +362,16 @@ void TestWork::threadThatCannotStart()
 void TestWork::busyPointerForWorkStartedOnTakingIn()
 {
     QObject context;
-    tk::ReadTrack track;
+    core::ReadTrack track;
     Gate first, second;
-    tk::startWork(
+    core::startWork(
         &context, {&track}, [opened = first.opened] { return opened.wait(), 1; },
         [&](int) {
-            tk::startWork(
+            core::startWork(
                 &context, {&track}, [opened = second.opened] { return opened.wait(), 2; }, [](int) {});
         });
     first.let();
-    QTRY_COMPARE(tk::pendingWork(), 1);
+    QTRY_COMPARE(core::pendingWork(), 1);
     QTRY_VERIFY(QGuiApplication::overrideCursor());
     second.let();
     fixture::waitIdle();
@@ -383,11 +383,11 @@ void TestWork::partsShownWhileTheReadIsPending()
     // Each part is shown in order, on the window's thread, while the handlers that
     // wait for the read still wait; then the result, then the handlers.
     QObject context;
-    tk::ReadTrack track;
+    core::ReadTrack track;
     Gate gate;
     QStringList log;
     bool pendingWhileShown = false, takingInWhileShown = false;
-    tk::startWorkShowing<QString>(
+    core::startWorkShowing<QString>(
         &context, {&track},
         [opened = gate.opened](const std::function<void(QString &&)> &progress) {
             progress(QStringLiteral("part 1"));
@@ -401,7 +401,7 @@ void TestWork::partsShownWhileTheReadIsPending()
             takingInWhileShown = track.takingIn();
         },
         [&](QString &&whole) { log << whole; });
-    tk::runInOrder(&context, {&track}, [&] { log << QStringLiteral("queued"); });
+    core::runInOrder(&context, {&track}, [&] { log << QStringLiteral("queued"); });
     QTRY_COMPARE(log.size(), 2);
     QCOMPARE(log, (QStringList{"part 1", "part 2"}));
     QVERIFY(pendingWhileShown);
@@ -415,10 +415,10 @@ void TestWork::partsOfASupersededReadDropped()
 {
     // A part that arrives once a newer read has been asked for is not shown.
     QObject context;
-    tk::ReadTrack track;
+    core::ReadTrack track;
     Gate gate;
     QStringList log;
-    tk::startWorkShowing<QString>(
+    core::startWorkShowing<QString>(
         &context, {&track},
         [opened = gate.opened](const std::function<void(QString &&)> &progress) {
             opened.wait();
@@ -426,11 +426,11 @@ void TestWork::partsOfASupersededReadDropped()
             return QStringLiteral("old whole");
         },
         [&](QString &&part) { log << part; }, [&](QString &&whole) { log << whole; });
-    tk::startWork(
+    core::startWork(
         &context, {&track}, [] { return QStringLiteral("new whole"); }, [&](QString &&whole) { log << whole; });
     gate.let();
     fixture::waitIdle();
-    QTRY_COMPARE(tk::workThreadsRunning(), 0);
+    QTRY_COMPARE(core::workThreadsRunning(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(log, QStringList{"new whole"});
 }

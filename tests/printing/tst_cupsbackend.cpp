@@ -132,7 +132,7 @@ void TestCupsBackend::printAndReadBack(const printing::PrintDocument &doc, const
     CupsBackend backend;
     try {
         backend.print(doc);
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         QFAIL(e.what());
     }
     const int id = backend.lastJobId();
@@ -257,7 +257,7 @@ void TestCupsBackend::faults()
         try {
             backend.print(doc);
             QVERIFY2(message.isEmpty(), "the print did not fail");
-        } catch (const tk::Error &e) {
+        } catch (const core::Error &e) {
             error = e.message();
         }
         if (message.isEmpty()) {
@@ -283,7 +283,7 @@ void TestCupsBackend::faults()
     // ... and the same backend prints again (also after a restarted service).
     try {
         backend.print(doc);
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         QFAIL(e.what());
     }
     const int next = backend.lastJobId();
@@ -317,7 +317,7 @@ void TestCupsBackend::cancelsUnfinishedJob()
     QString error;
     try {
         backend.print(document(lines));
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         error = e.message();
     }
     QVERIFY2(error.startsWith(QStringLiteral("Stampa non riuscita: il documento non è arrivato alla "
@@ -425,7 +425,7 @@ void TestCupsBackend::serviceStopsAnswering()
                     outcomeKnown = true;
                 },
                 giveUp);
-        } catch (const tk::Error &e) {
+        } catch (const core::Error &e) {
             error = e.message();
         }
         returned = true;
@@ -481,7 +481,7 @@ void TestCupsBackend::serviceStopsAnswering()
     backend.onStep({});
     try {
         backend.print(document({QStringLiteral("Dopo"), QString(), Rule}));
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         QFAIL(e.what());
     }
     QVERIFY(!waitForJob(backend.lastJobId()).isEmpty());
@@ -526,7 +526,7 @@ void TestCupsBackend::failsAfterJobCreated()
     try {
         backend.send(document({QStringLiteral("Guasto"), QString(), Rule}),
                      [&](const QString &failure) { told.append(failure); }, never);
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         error = e.message();
     }
     // Told once, as a failure, in Italian, and thrown the same.

@@ -92,7 +92,7 @@ void TestCupsLoader::brokenModule()
         try {
             printing::defaultDestination();
             QFAIL("a broken module printed");
-        } catch (const tk::Error &e) {
+        } catch (const core::Error &e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("Il servizio di stampa non è disponibile: ")),
                      qPrintable(e.message()));
             // Why, naming the file that failed.
@@ -111,7 +111,7 @@ void TestCupsLoader::realModule()
         const int id = printing::submitPdf(d.name, pdf, QStringLiteral("Tabulino"));
         QVERIFY(id > 0);
         QVERIFY2(!waitForJob(id).isEmpty(), "the job never reached the printer");
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         QFAIL(e.what());
     }
 }
@@ -122,7 +122,7 @@ void TestCupsLoader::errorsCrossTheModule()
     try {
         printing::submitPdf(QStringLiteral("coda-inesistente"), QByteArray("%PDF-1.4\n"), QStringLiteral("Tabulino"));
         QFAIL("a job for a queue that does not exist was accepted");
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         QVERIFY2(e.message().startsWith(QStringLiteral("Stampa non riuscita: ")), qPrintable(e.message()));
         QVERIFY(e.message().contains(QStringLiteral("coda-inesistente")));
     }
@@ -133,7 +133,7 @@ void TestCupsLoader::libcupsOnlyAfterFirstUse()
     printing::setCupsModuleDir(realModuleDir());
     try {
         printing::defaultDestination();
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         QFAIL(e.what());
     }
     // Not loaded at the start (initTestCase): the module brought it in.

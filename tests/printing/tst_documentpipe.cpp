@@ -45,7 +45,7 @@ void TestDocumentPipe::everyByteInOrder()
             for (qsizetype at = 0; at < written.size(); at += 7)
                 refused |= out.write(written.constData() + at, std::min<qsizetype>(7, written.size() - at)) < 0;
             if (failsAtTheEnd)
-                throw tk::Error(QStringLiteral("finito male"));
+                throw core::Error(QStringLiteral("finito male"));
         });
     });
     QBuffer read;
@@ -53,7 +53,7 @@ void TestDocumentPipe::everyByteInOrder()
     QString failure;
     try {
         pipe.drainInto(read);
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         failure = e.message();
     }
     writer.join();

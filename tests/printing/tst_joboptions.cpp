@@ -75,7 +75,7 @@ int TestJobOptions::print(const QStringList &lines)
     printing::CupsBackend backend;
     try {
         backend.print(document(lines));
-    } catch (const tk::Error &e) {
+    } catch (const core::Error &e) {
         qWarning("%s", e.what());
         return 0;
     }

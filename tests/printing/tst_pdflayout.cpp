@@ -282,7 +282,7 @@ void TestPdfLayout::textLayer_data()
     QTest::newRow("ebraico") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt") << false;
     QTest::newRow("CJK") << QStringLiteral("\u6587\u4EF6\u5939 \u65E5\u672C.txt") << false;
     QTest::newRow("segno combinante") << QStringLiteral("Cafe\u0301 e\u0301\u0323.txt") << false;
-    QTest::newRow("UTF-8 non valido") << tk::nameToText("caf\xE9 \xFF.txt") << false;
+    QTest::newRow("UTF-8 non valido") << core::nameToText("caf\xE9 \xFF.txt") << false;
     QTest::newRow("greco e cirillico") << QStringLiteral(
         "\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u041A\u0438\u0440.doc")
                                        << false;
@@ -297,7 +297,7 @@ void TestPdfLayout::textLayer()
     printing::PrintDocument doc = document({QStringLiteral("Titolo di prova"), line});
     doc.asTyped = {true, asTyped};
     const QString pdf = rendered(doc);
-    const QString printed = asTyped ? line : tk::visibleText(line);
+    const QString printed = asTyped ? line : core::visibleText(line);
     const QList<QStringList> pages = pdfreader::textLayer(pdf);
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages[0], (QStringList{QStringLiteral("Titolo di prova"), printed}));
@@ -352,8 +352,8 @@ void TestPdfLayout::directionOfNames()
     // and look different on paper.
     const QString one = rendered(document({name}));
     const QString two = rendered(document({other}));
-    QCOMPARE(pdfreader::textLayer(one), QList<QStringList>{{tk::visibleText(name)}});
-    QCOMPARE(pdfreader::textLayer(two), QList<QStringList>{{tk::visibleText(other)}});
+    QCOMPARE(pdfreader::textLayer(one), QList<QStringList>{{core::visibleText(name)}});
+    QCOMPARE(pdfreader::textLayer(two), QList<QStringList>{{core::visibleText(other)}});
     const QByteArray first = picture(one);
     QVERIFY(!first.isEmpty());
     QVERIFY(first != picture(two));
@@ -892,8 +892,8 @@ void TestPdfLayout::unusableSizes()
     QFETCH(float, size);
 
     const PdfLayout layout;
-    QVERIFY_THROWS_EXCEPTION(tk::Error, layout.render(document({QStringLiteral("Riga")}, "Arial", size)));
-    QVERIFY_THROWS_EXCEPTION(tk::Error, layout.linesPerPage(QStringLiteral("Arial"), size));
+    QVERIFY_THROWS_EXCEPTION(core::Error, layout.render(document({QStringLiteral("Riga")}, "Arial", size)));
+    QVERIFY_THROWS_EXCEPTION(core::Error, layout.linesPerPage(QStringLiteral("Arial"), size));
 }
 
 void TestPdfLayout::emptyDocument()
@@ -926,7 +926,7 @@ void TestPdfLayout::deviceThatFails()
     PdfLayout().render(doc, whole);
     QVERIFY(whole.data().startsWith("%PDF"));
     RefusingDevice device(qint64(room * double(whole.data().size())), opens);
-    QVERIFY_THROWS_EXCEPTION(tk::Error, PdfLayout().render(doc, device));
+    QVERIFY_THROWS_EXCEPTION(core::Error, PdfLayout().render(doc, device));
 }
 
 QTEST_MAIN(TestPdfLayout)

@@ -6,7 +6,7 @@
 #include <QTest>
 
 using printing::PrintSettings;
-using tk::ListLine;
+using core::ListLine;
 
 namespace {
 
@@ -153,7 +153,7 @@ void TestPrintDocument::unusableSizes()
             else
                 printing::fontSizeFromText(sizeText);
             QFAIL("an unusable size was taken");
-        } catch (const tk::Error &e) {
+        } catch (const core::Error &e) {
             QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
         }
     }

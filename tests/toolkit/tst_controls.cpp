@@ -167,7 +167,7 @@ void TestControls::listBoxBatchShowsOnceAtTheEnd()
     tk::ListBox list(nullptr);
     QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
     {
-        tk::UpdateBatch batch;
+        core::UpdateBatch batch;
         for (int i = 0; i < 1000; ++i)
             list.addEntry(QString::number(i));
         QCOMPARE(list.count(), 1000); // the handler sees its lines at once
@@ -181,14 +181,14 @@ void TestControls::listBoxBatchShowsOnceAtTheEnd()
 void TestControls::listBoxCrLfLineIsAnEmptyRow()
 {
     tk::ListBox list(nullptr);
-    list.addLines({tk::ListLine::lineBreak()});
+    list.addLines({core::ListLine::lineBreak()});
     list.addEntry(QStringLiteral("a\tb"));
     list.addEntry(QStringLiteral("\r\n")); // a text that happens to be CR LF
     QCOMPARE(list.lineText(0), QStringLiteral("\r\n"));
-    QCOMPARE(list.line(0).kind, tk::ListLine::LineBreak);
+    QCOMPARE(list.line(0).kind, core::ListLine::LineBreak);
     QCOMPARE(list.model()->index(0, 0).data().toString(), QString());
     QCOMPARE(list.model()->index(1, 0).data().toString(), QStringLiteral("a\u2409b"));
-    QCOMPARE(list.line(2).kind, tk::ListLine::Text);
+    QCOMPARE(list.line(2).kind, core::ListLine::Text);
     QCOMPARE(list.model()->index(2, 0).data().toString(), QStringLiteral("\u240d\u240a"));
 }
 
@@ -196,8 +196,8 @@ void TestControls::listBoxIndexOutOfRange()
 {
     tk::ListBox list(nullptr);
     list.addEntry(QStringLiteral("x"));
-    QVERIFY_THROWS_EXCEPTION(tk::Error, list.lineText(1));
-    QVERIFY_THROWS_EXCEPTION(tk::Error, list.lineText(-1));
+    QVERIFY_THROWS_EXCEPTION(core::Error, list.lineText(1));
+    QVERIFY_THROWS_EXCEPTION(core::Error, list.lineText(-1));
 }
 
 // Steps: "i:x" AddItem, "b" AddLines of a line break, "t:x,y" AddText, "c" Clear.
@@ -229,7 +229,7 @@ void TestControls::listBoxMixedAppendsKeepOrder()
         if (step.startsWith(QLatin1String("i:")))
             list.addEntry(arg);
         else if (step == QLatin1String("b"))
-            list.addLines({tk::ListLine::lineBreak()});
+            list.addLines({core::ListLine::lineBreak()});
         else if (step.startsWith(QLatin1String("t:")))
             list.addTexts(arg.isEmpty() ? QStringList() : arg.split(QLatin1Char(',')));
         else
@@ -237,10 +237,10 @@ void TestControls::listBoxMixedAppendsKeepOrder()
     }
     QCOMPARE(list.items(), texts);
     QCOMPARE(list.model()->rowCount(), int(texts.size()));
-    QList<tk::ListLine> expected;
+    QList<core::ListLine> expected;
     for (int i = 0; i < texts.size(); ++i) {
         const bool isBreak = breaks.contains(i);
-        expected.append(tk::ListLine{texts[i], isBreak ? tk::ListLine::LineBreak : tk::ListLine::Text});
+        expected.append(core::ListLine{texts[i], isBreak ? core::ListLine::LineBreak : core::ListLine::Text});
         QCOMPARE(list.lineText(i), texts[i]);
         QCOMPARE(list.line(i).kind, expected.last().kind);
         QCOMPARE(list.model()->index(i, 0).data().toString(), isBreak ? QString() : texts[i]);
@@ -255,7 +255,7 @@ void TestControls::listBoxSharesAppendedNames()
     tk::ListBox files(nullptr), print(nullptr);
     files.addTexts({QStringLiteral("a"), QStringLiteral("b")});
     QCOMPARE(files.items().constData(), files.items().constData());
-    print.addLines({tk::ListLine{QStringLiteral("head")}});
+    print.addLines({core::ListLine{QStringLiteral("head")}});
     print.addTexts(files.items());
     QCOMPARE(print.snapshot().parts.back().constData(), files.items().constData());
     // Lines added after them go elsewhere: the file list's names stay as they are.
@@ -273,7 +273,7 @@ void TestControls::treeStartsAtCurrentFolder()
     tk::FolderTree tree(nullptr);
     tk::FileList files(nullptr);
     fixture::waitIdle();
-    QCOMPARE(tree.path(), tk::nameToText(f.path));
+    QCOMPARE(tree.path(), core::nameToText(f.path));
     QCOMPARE(files.path(), tree.path());
     QCOMPARE(files.count(), 1);
     const QStringList rows = treeRows(tree);
@@ -309,7 +309,7 @@ void TestControls::treeShowsOpenFolder()
     if (openedWhileShown)
         tree.open(deep);
     fixture::waitIdle();
-    QCOMPARE(tree.path(), tk::nameToText(deep));
+    QCOMPARE(tree.path(), core::nameToText(deep));
     QVERIFY(tree.openFolderRow() > 40);
     const auto inSight = [&] {
         const QRect row = tree.visualRect(tree.currentIndex());
@@ -331,10 +331,10 @@ void TestControls::treeClickHighlightsDoubleClickOpens()
     const int two = tree.openFolderRow() + 2;
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.model()->index(two, 0)).center());
     QCOMPARE(tree.currentIndex().row(), two);
-    QCOMPARE(tree.path(), tk::nameToText(f.path)); // highlighted, not opened
+    QCOMPARE(tree.path(), core::nameToText(f.path)); // highlighted, not opened
     doubleClickRow(tree, two);
     fixture::waitIdle();
-    QCOMPARE(tree.path(), tk::nameToText(f / "two"));
+    QCOMPARE(tree.path(), core::nameToText(f / "two"));
     QVERIFY(shownMessages.isEmpty());
 }
 
@@ -349,15 +349,15 @@ void TestControls::treeEnterOpensAndAncestorsGoUp()
     tree.setCurrentIndex(tree.model()->index(tree.openFolderRow() + 1, 0));
     QTest::keyClick(&tree, Qt::Key_Return);
     fixture::waitIdle();
-    QCOMPARE(tree.path(), tk::nameToText(f / "sub"));
+    QCOMPARE(tree.path(), core::nameToText(f / "sub"));
     tree.setCurrentIndex(tree.model()->index(tree.openFolderRow() + 1, 0));
     QTest::keyClick(&tree, Qt::Key_Enter);
     fixture::waitIdle();
-    QCOMPARE(tree.path(), tk::nameToText(f / "sub/deeper"));
+    QCOMPARE(tree.path(), core::nameToText(f / "sub/deeper"));
     // Opening an ancestor row goes back up to it.
     tree.openRow(tree.openFolderRow() - 2);
     fixture::waitIdle();
-    QCOMPARE(tree.path(), tk::nameToText(f.path));
+    QCOMPARE(tree.path(), core::nameToText(f.path));
 }
 
 void TestControls::treeRoot()
@@ -393,12 +393,12 @@ void TestControls::treeFolderRemovedAfterShown()
     fixture::waitIdle();
     QCOMPARE(shownMessages.size(), 1);
     QVERIFY(shownMessages[0].contains(QStringLiteral("non esiste più")));
-    QCOMPARE(tree.path(), tk::nameToText(f.path));
+    QCOMPARE(tree.path(), core::nameToText(f.path));
     QCOMPARE(treeRows(tree), before);
     // Still usable.
     doubleClickRow(tree, tree.openFolderRow() + 2);
     fixture::waitIdle();
-    QCOMPARE(tree.path(), tk::nameToText(f / "kept"));
+    QCOMPARE(tree.path(), core::nameToText(f / "kept"));
 }
 
 void TestControls::treeOddFolderNamesOpen()
@@ -412,7 +412,7 @@ void TestControls::treeOddFolderNamesOpen()
     fixture::waitIdle();
     tree.openRow(tree.openFolderRow() + 1);
     fixture::waitIdle();
-    QCOMPARE(tk::textToName(tree.path()), f / odd);
+    QCOMPARE(core::textToName(tree.path()), f / odd);
     tk::FileList files(nullptr);
     files.showFolder(tree.path());
     fixture::waitIdle();
@@ -457,7 +457,7 @@ void TestControls::fileListSwitchesFolder()
     tk::FileList files(nullptr);
     fixture::waitIdle();
     QCOMPARE(files.count(), 1);
-    files.showFolder(tk::nameToText(f / "sub"));
+    files.showFolder(core::nameToText(f / "sub"));
     fixture::waitIdle();
     QCOMPARE(files.count(), 2);
     QCOMPARE(files.lineText(0), QStringLiteral("X1"));
@@ -472,11 +472,11 @@ void TestControls::fileListFailureKeepsPreviousEntries()
     const fixture::InFolder current(f.path.constData());
     tk::FileList files(nullptr);
     fixture::waitIdle();
-    files.showFolder(tk::nameToText(f / "missing"));
+    files.showFolder(core::nameToText(f / "missing"));
     fixture::waitIdle();
     QCOMPARE(shownMessages.size(), 1);
     QVERIFY2(shownMessages[0].contains(QStringLiteral("non esiste più")), qPrintable(shownMessages[0]));
-    QCOMPARE(files.path(), tk::nameToText(f.path));
+    QCOMPARE(files.path(), core::nameToText(f.path));
     QCOMPARE(files.count(), 2);
     QCOMPARE(files.model()->rowCount(), 2);
 }

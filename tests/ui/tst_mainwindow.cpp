@@ -57,7 +57,7 @@ class TestMainWindow : public QObject
     }
     QStringList block(const QByteArray &folder, const QStringList &names) const
     {
-        return QStringList{Separator, tk::nameToText(folder), QStringLiteral("\r\n")} + names;
+        return QStringList{Separator, core::nameToText(folder), QStringLiteral("\r\n")} + names;
     }
 
     QWidget *control(const QString &name) const
@@ -275,7 +275,7 @@ void TestMainWindow::initialState()
     QCOMPARE(form->fontBox->itemText(0), QStringLiteral("Times New Roman"));
     QCOMPARE(form->fontBox->itemText(1), QStringLiteral("MS Sans Serif"));
     QCOMPARE(form->fontBox->itemText(2), QStringLiteral("Arial"));
-    QCOMPARE(form->folderTree->path(), tk::nameToText(folder->path));
+    QCOMPARE(form->folderTree->path(), core::nameToText(folder->path));
     QCOMPARE(form->fileList->count(), 2);
     QCOMPARE(form->fileList->lineText(0), QStringLiteral("a.txt"));
 }
@@ -507,7 +507,7 @@ void TestMainWindow::failingAppendEnablesPrintFirst()
     QVERIFY(!form->printButton->isEnabled());
     // The file list's lines break when the handler reads them, through the handler's
     // own failure path: lines held in memory cannot fail to be read otherwise.
-    tk::testing::failNextLines(QStringLiteral("Lettura interrotta."));
+    core::testing::failNextLines(QStringLiteral("Lettura interrotta."));
     QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
     QCOMPARE(boxes.shown.size(), 1);
@@ -564,7 +564,7 @@ void TestMainWindow::folderCannotBeCarriedOver()
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY2(boxes.shown[0].prompt.contains(reason), qPrintable(boxes.shown[0].prompt));
     // The file list keeps its folder and entries; the print list every line.
-    QCOMPARE(form->fileList->path(), tk::nameToText(folder->path));
+    QCOMPARE(form->fileList->path(), core::nameToText(folder->path));
     QCOMPARE(form->fileList->count(), 2);
     QCOMPARE(listLines(), before);
     // A block appended now pairs the file list's folder with its own names, never
@@ -594,13 +594,13 @@ void TestMainWindow::threadThatCannotStart()
     const QStringList before = listLines();
     QAbstractButton *button = action == QLatin1String("select") ? static_cast<QAbstractButton *>(form->selectFolderButton)
                                                                 : form->printButton;
-    tk::testing::failThreadStarts(1);
+    core::testing::failThreadStarts(1);
     QTest::mouseClick(button, Qt::LeftButton);
     fixture::waitIdle();
     const QString failure = boxes.shown.isEmpty() ? QString() : boxes.shown.last().prompt;
     QVERIFY2(failure.startsWith(QStringLiteral("Impossibile avviare")), qPrintable(failure));
     QVERIFY(!form->printPending());
-    QCOMPARE(form->fileList->path(), tk::nameToText(folder->path));
+    QCOMPARE(form->fileList->path(), core::nameToText(folder->path));
     QCOMPARE(listLines(), before);
     QVERIFY(submitted.isEmpty());
 
@@ -608,7 +608,7 @@ void TestMainWindow::threadThatCannotStart()
     fixture::waitIdle();
     QTRY_VERIFY(!form->printPending());
     if (action == QLatin1String("select"))
-        QCOMPARE(form->fileList->path(), tk::nameToText(*folder / "target"));
+        QCOMPARE(form->fileList->path(), core::nameToText(*folder / "target"));
     else
         QCOMPARE(submitted.size(), 1);
 }
@@ -645,13 +645,13 @@ void TestMainWindow::oddNamesAppendedExactly()
     QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
     QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
-    const QList<tk::ListLine> lines = form->printList->lines();
+    const QList<core::ListLine> lines = form->printList->lines();
     QCOMPARE(lines.size(), 3 + names.size());
-    QCOMPARE(lines[2].kind, tk::ListLine::LineBreak);
+    QCOMPARE(lines[2].kind, core::ListLine::LineBreak);
     QSet<QByteArray> back;
-    for (const tk::ListLine &line : lines.mid(3)) {
-        QCOMPARE(line.kind, tk::ListLine::Text); // the file named CR LF too
-        back.insert(tk::textToName(line.text));
+    for (const core::ListLine &line : lines.mid(3)) {
+        QCOMPARE(line.kind, core::ListLine::Text); // the file named CR LF too
+        back.insert(core::textToName(line.text));
     }
     QCOMPARE(back, QSet<QByteArray>(names.cbegin(), names.cend()));
 }
@@ -768,7 +768,7 @@ void TestMainWindow::print()
         form->titleBox->setText(title);
     for (QString &line : lines)
         if (line == QLatin1String("%folder"))
-            line = tk::nameToText(listed);
+            line = core::nameToText(listed);
 
     boxes.answer = yes ? tk::MessageAnswer::Yes : tk::MessageAnswer::No;
     const QStringList before = listLines();

@@ -180,7 +180,7 @@ void TestPrintEndToEnd::documents()
     QCOMPARE(text[0][0], printedTitle);
     QStringList expected{printedTitle.simplified(), Rule};
     if (block)
-        expected += QStringList{Separator, tk::nameToText(folder->path), "a.txt", "b.txt"};
+        expected += QStringList{Separator, core::nameToText(folder->path), "a.txt", "b.txt"};
     // The extractor drops empty rows; their places are checked by position below.
     QStringList lines = printedLines(pdf);
     lines.removeAll(QString());
@@ -277,7 +277,7 @@ void TestPrintEndToEnd::printsConfirmedWhileSending()
         const QString pdf = QDir(captureDir()).filePath(printed[i]);
         QStringList lines = printedLines(pdf);
         lines.removeAll(QString());
-        QCOMPARE(lines, (QStringList{titles[i], Rule, Separator, tk::nameToText(folder->path), "a.txt", "b.txt"}));
+        QCOMPARE(lines, (QStringList{titles[i], Rule, Separator, core::nameToText(folder->path), "a.txt", "b.txt"}));
     }
     QCOMPARE(idOf(printed[1]), backend->lastJobId());
 }
@@ -379,7 +379,7 @@ void TestPrintEndToEnd::givingUpOneSparesTheNext()
     QCOMPARE(printed.size(), 1);
     QStringList lines = printedLines(QDir(captureDir()).filePath(printed[0]));
     lines.removeAll(QString());
-    QCOMPARE(lines, (QStringList{QStringLiteral("Dopo"), Rule, Separator, tk::nameToText(folder->path), "a.txt", "b.txt"}));
+    QCOMPARE(lines, (QStringList{QStringLiteral("Dopo"), Rule, Separator, core::nameToText(folder->path), "a.txt", "b.txt"}));
     // The first print's job is cancelled, or held where its cancel was given up: it
     // never prints. Cancelled here so that it holds nothing of the later tests.
     QList<int> made = jobIds(QStringLiteral("all"));

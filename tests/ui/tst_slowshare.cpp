@@ -48,13 +48,13 @@ const QString Separator(70, QLatin1Char('-'));
 
 QStringList block(const QByteArray &folder, const QStringList &names)
 {
-    return QStringList{Separator, tk::nameToText(folder), QStringLiteral("\r\n")} + names;
+    return QStringList{Separator, core::nameToText(folder), QStringLiteral("\r\n")} + names;
 }
 
 // The same block on paper: its line break prints as two empty lines.
 QStringList printedBlock(const QByteArray &folder, const QStringList &names)
 {
-    return QStringList{Separator, tk::nameToText(folder), QString(), QString()} + names;
+    return QStringList{Separator, core::nameToText(folder), QString(), QString()} + names;
 }
 
 } // namespace
@@ -149,11 +149,11 @@ void TestSlowShare::orderKeptOnASlowShare()
     QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
 
-    const QStringList block{QString(70, QLatin1Char('-')), tk::nameToText(sotto), QStringLiteral("\r\n"),
+    const QStringList block{QString(70, QLatin1Char('-')), core::nameToText(sotto), QStringLiteral("\r\n"),
                             QStringLiteral("altro.txt"), QStringLiteral("dentro.txt")};
     QCOMPARE(lines(), block + block);
     QVERIFY(form->printButton->isEnabled());
-    QCOMPARE(form->fileList->path(), tk::nameToText(sotto));
+    QCOMPARE(form->fileList->path(), core::nameToText(sotto));
     QVERIFY(boxes.shown.isEmpty());
     if (delay != QLatin1String("0"))
         QVERIFY2(ticks > 10, "the window's thread did not run while the share was read");
@@ -179,13 +179,13 @@ void TestSlowShare::hungShareHoldsNothing()
     QPointer<AboutWindow> about = form->aboutWindow();
     QTest::mouseClick(form->closeLabel, Qt::LeftButton, {}, QPoint(6, 8));
     QTRY_VERIFY(!form);
-    QTRY_VERIFY(tk::idle());
+    QTRY_VERIFY(core::idle());
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(tk::workThreadsRunning(), 1);
+    QCOMPARE(core::workThreadsRunning(), 1);
     delete about.data();
     // Once the share's server is gone the stuck read fails, and its late result is dropped.
     share.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(tk::workThreadsRunning(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(core::workThreadsRunning(), 0, 10000);
     QCoreApplication::processEvents();
     QVERIFY(boxes.shown.isEmpty());
 }
@@ -204,14 +204,14 @@ void TestSlowShare::siblingOfAHungFolderOpens()
     QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
     QTest::mouseClick(form->appendButton, Qt::LeftButton);
     QTest::mouseClick(form->printButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(tk::idle(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(core::idle(), 10000);
     const QByteArray sotto = share.path + "/sotto";
-    QCOMPARE(form->folderTree->path(), tk::nameToText(sotto));
+    QCOMPARE(form->folderTree->path(), core::nameToText(sotto));
     waitPrinted(1);
     const QStringList printed = printer->documents()[0].lines;
     QCOMPARE(printed.mid(3), printedBlock(sotto, {QStringLiteral("altro.txt"), QStringLiteral("dentro.txt")}));
     QCOMPARE(boxes.shown.size(), 1); // the question, and no failure
-    QCOMPARE(tk::workThreadsRunning(), 1); // the stuck read, left behind
+    QCOMPARE(core::workThreadsRunning(), 1); // the stuck read, left behind
 }
 
 void TestSlowShare::printQueuedBehindSlowReads()
@@ -244,14 +244,14 @@ void TestSlowShare::folderRemovedDuringItsRead()
     const QByteArray via = share.path + "/via";
     form->folderTree->open(via);
     fixture::waitIdle();
-    QCOMPARE(form->folderTree->path(), tk::nameToText(via));
+    QCOMPARE(form->folderTree->path(), core::nameToText(via));
     QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
     QTest::mouseClick(form->appendButton, Qt::LeftButton);
     fixture::waitIdle();
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY2(boxes.shown[0].prompt.contains(QStringLiteral("non esiste più")), qPrintable(boxes.shown[0].prompt));
     // The file list keeps its folder, and the block pairs that folder with its own names.
-    QCOMPARE(form->fileList->path(), tk::nameToText(folder->path));
+    QCOMPARE(form->fileList->path(), core::nameToText(folder->path));
     QCOMPARE(lines(), block(folder->path, {QStringLiteral("qui.txt")}));
 }
 
@@ -267,7 +267,7 @@ void TestSlowShare::listShownUnderAModalBox()
     int rowsSeen = -1;
     QTimer::singleShot(0, [&] {
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(tk::idle(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(core::idle(), 10000);
         rowsSeen = form->printList->model()->rowCount();
         QApplication::activeModalWidget()->close();
     });

@@ -97,10 +97,10 @@ void TestStart::opensFolder()
     } else {
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
-        QVERIFY2(boxes.shown[0].prompt.contains(tk::nameToText(folder)), qPrintable(boxes.shown[0].prompt));
+        QVERIFY2(boxes.shown[0].prompt.contains(core::nameToText(folder)), qPrintable(boxes.shown[0].prompt));
     }
-    QCOMPARE(form->folderTree->path(), tk::nameToText(expected));
-    QCOMPARE(form->fileList->path(), tk::nameToText(expected));
+    QCOMPARE(form->folderTree->path(), core::nameToText(expected));
+    QCOMPARE(form->fileList->path(), core::nameToText(expected));
     QStringList listed;
     for (int i = 0; i < form->fileList->count(); ++i)
         listed << form->fileList->lineText(i);
@@ -128,10 +128,10 @@ void TestStart::unreadableCurrentFolder()
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
     QVERIFY2(boxes.shown[0].prompt.contains(QStringLiteral("permesso negato"))
-                 && boxes.shown[0].prompt.contains(tk::nameToText(QByteArray(real))),
+                 && boxes.shown[0].prompt.contains(core::nameToText(QByteArray(real))),
              qPrintable(boxes.shown[0].prompt));
-    QCOMPARE(form->folderTree->path(), tk::nameToText(QByteArray(real)));
-    QCOMPARE(form->fileList->path(), tk::nameToText(QByteArray(real)));
+    QCOMPARE(form->folderTree->path(), core::nameToText(QByteArray(real)));
+    QCOMPARE(form->fileList->path(), core::nameToText(QByteArray(real)));
     QCOMPARE(form->fileList->items(), QStringList{"fuori.txt"});
 }
 
@@ -174,7 +174,7 @@ void TestStart::readAheadServesItsOwnStartOnly()
     elsewhere.files({"altrove.txt"});
     fixture::MessageBoxes boxes;
 
-    tk::readStartFolderAhead(readAhead);
+    core::readStartFolderAhead(readAhead);
     std::optional<fixture::InFolder> moved;
     if (movedMeanwhile)
         moved.emplace(elsewhere.path);
@@ -224,7 +224,7 @@ void TestStart::firstScreenfulThenTheRest()
     // rest then joins it at the end: the rows shown never move, and the handlers
     // that use the list wait for the whole of it.
     fixture::Folder folder;
-    const QStringList whole = manyFiles(folder, tk::FirstScreenful + 100);
+    const QStringList whole = manyFiles(folder, core::FirstScreenful + 100);
     QPointer<MainWindow> form = app::start(folder.path);
     QVERIFY(form);
     const auto close = qScopeGuard([&] { delete form; });
@@ -241,8 +241,8 @@ void TestStart::firstScreenfulThenTheRest()
             [&](const QModelIndex &, int first, int last) { log << QStringLiteral("rows %1-%2").arg(first).arg(last); });
     fixture::waitIdle();
     QCOMPARE(form->fileList->items(), whole);
-    const QStringList screenful{QStringLiteral("reset %1").arg(tk::FirstScreenful),
-                                QStringLiteral("rows %1-%2").arg(tk::FirstScreenful).arg(whole.size() - 1)};
+    const QStringList screenful{QStringLiteral("reset %1").arg(core::FirstScreenful),
+                                QStringLiteral("rows %1-%2").arg(core::FirstScreenful).arg(whole.size() - 1)};
     QCOMPARE(log, screenful);
 }
 
@@ -251,22 +251,22 @@ void TestStart::restJoinsWhenANewerReadFails()
     // "Seleziona cartella" on a folder that cannot be read, asked while only the first
     // screenful is shown: the list keeps its folder, whole.
     fixture::Folder folder;
-    const QStringList whole = manyFiles(folder, tk::FirstScreenful + 100);
+    const QStringList whole = manyFiles(folder, core::FirstScreenful + 100);
     fixture::MessageBoxes boxes;
     QPointer<MainWindow> form = app::start(folder.path);
     QVERIFY(form);
     const auto close = qScopeGuard([&] { delete form; });
     bool asked = false;
     connect(form->fileList->QListView::model(), &QAbstractItemModel::modelReset, this, [&] {
-        if (!asked && form->fileList->count() == tk::FirstScreenful) {
+        if (!asked && form->fileList->count() == core::FirstScreenful) {
             asked = true;
-            form->fileList->showFolder(tk::nameToText(folder / "manca"));
+            form->fileList->showFolder(core::nameToText(folder / "manca"));
         }
     });
     fixture::waitIdle();
     QVERIFY(asked);
     QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(form->fileList->path(), tk::nameToText(folder.path));
+    QCOMPARE(form->fileList->path(), core::nameToText(folder.path));
     QCOMPARE(form->fileList->items(), whole);
 }
 

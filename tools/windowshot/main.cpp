@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     // Folders are read off the window's thread: each step waits for the reads before it,
     // as the buttons' handlers do.
     const auto settle = [] {
-        while (!tk::idle())
+        while (!core::idle())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     MainWindow form(nullptr, QFile::encodeName(root));
