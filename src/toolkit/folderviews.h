@@ -11,6 +11,13 @@ class FileList;
 class FolderTreeModel;
 struct TreeRead;
 
+// What a read of the file list gives the actions that recorded it.
+struct Listing
+{
+    QByteArray folder;
+    QStringList names;
+};
+
 // Whether a view lists the program's current folder as soon as it is made, or
 // waits to be given its first folder (openStartFolder).
 enum class FirstFolder { Current, Given };
@@ -35,7 +42,8 @@ public:
     void open(const QByteArray &path);
     // Row of the open folder.
     int openFolderRow() const;
-    // Its reads: the handlers that read the open folder wait for them.
+    // Its reads (each keeps its folder's path as raw bytes): the handlers that read
+    // the open folder wait for them.
     ReadTrack &reads() { return m_track; }
 
 signals:
@@ -68,6 +76,9 @@ public:
     // when it has been read; if it cannot be read the user is told why and the list
     // keeps its previous folder and entries. A newer read supersedes this one.
     void showFolder(const QString &path);
+    // As showFolder, for `read`, asked for on reads() beforehand; nothing if it has
+    // been given up. Its result is kept as a Listing.
+    void showFolder(const QString &path, const ReadRef &read);
     // The folder whose files the list holds.
     QString path() const;
     // Its reads: the handlers that use the listed files wait for them.

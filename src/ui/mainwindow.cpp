@@ -20,7 +20,10 @@
 #include "toolkit/screen.h"
 #include "core/work.h"
 
+#include "core/names.h"
+
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QShortcut>
 
 #include <iterator>
@@ -228,33 +231,65 @@ void MainWindow::connectHandlers()
     auto on = [this](auto *sender, auto signal, void (MainWindow::*handler)()) {
         connect(sender, signal, this, [this, handler] { tk::dispatch([&] { (this->*handler)(); }); });
     };
-    // Handlers of the folders and the print list wait for the reads they depend on
-    // and run in the order asked (toolkit/work.h). The settings boxes read no folder
-    // and the user types into them meanwhile, so their handlers run at once, as do
-    // the window's own labels and the logo; so does opening a folder in the tree,
-    // whose newer read supersedes an older one.
-    tk::ReadTrack *tree = &folderTree->reads();
-    tk::ReadTrack *files = &fileList->reads();
-    connect(selectFolderButton, &tk::Button::activated, this, [this, tree, files] {
-        tk::runSuperseding(this, *files, {tree}, [this] { selectFolder(); });
+    // The handlers of the folders and the print list record, at the click, the
+    // reads of the views they depend on, and run in click order with those reads'
+    // results (core/work.h). The settings boxes read no folder and the user types
+    // into them meanwhile, so their handlers run at once, as do the window's own
+    // labels and the logo; so does opening a folder in the tree.
+    connect(selectFolderButton, &tk::Button::activated, this, [this] {
+        const tk::ReadRef treeRead = folderTree->reads().newest();
+        const QString folder = treeRead->in() ? folderTree->path() : treeRead->folder();
+        const tk::ReadRef filesRead = fileList->reads().ask(folder);
+        tk::runInOrder(this, {treeRead}, [this, treeRead, filesRead] { selectFolder(*treeRead, filesRead); },
+                       {selectFolderButton->text(), folder, tk::ListEffect::None, {filesRead}, {}});
     });
-    connect(appendButton, &tk::Button::activated, this, [this, files] {
+    connect(appendButton, &tk::Button::activated, this, [this] {
         // "Stampa" is enabled as the very first step, which reads nothing: a click on
         // it right after this one is not lost while the block waits for a read.
         printButton->setEnabled(true);
-        tk::runInOrder(this, {files}, [this] { appendToList(); });
+        const tk::ReadRef filesRead = fileList->reads().newest();
+        const QString folder = filesRead->in() ? fileList->path() : filesRead->folder();
+        tk::runInOrder(this, {filesRead}, [this, filesRead] { appendBlock(*filesRead); },
+                       {appendButton->text(), folder, tk::ListEffect::Adds, {}, {}});
     });
-    connect(clearListButton, &tk::Button::activated, this,
-            [this, files] { tk::runInOrder(this, {files}, [this] { clearList(); }); });
-    connect(printButton, &tk::Button::activated, this, [this, files] {
+    connect(clearListButton, &tk::Button::activated, this, [this] {
+        tk::runInOrder(this, {}, [this] { clearList(); },
+                       {clearListButton->text(), {}, tk::ListEffect::Clears, {}, {}});
+    });
+    connect(printButton, &tk::Button::activated, this, [this] {
+        // The open question takes this click, as it would with instant reads.
+        if (m_printAsked)
+            return;
+        // The size box told of this size as it lost the focus to this button (Tab,
+        // then Space): once is enough for one click.
+        const bool sizeTold = std::exchange(m_sizeToldFor, QString()) == fontSizeBox->text() && printButton->hasFocus();
+        m_printAsked = true;
         // The settings as the boxes hold them at the click, as with instant reads.
-        tk::runInOrder(this, {files},
-                       [this, settings = printing::PrintSettings{fontBox->text(), fontSizeBox->text(), titleBox->text()}] {
-                           print(settings);
-                       });
+        tk::runInOrder(
+            this, {},
+            [this, sizeTold, settings = printing::PrintSettings{fontBox->text(), fontSizeBox->text(), titleBox->text()}] {
+                const auto asked = qScopeGuard([this] { m_printAsked = false; });
+                try {
+                    print(settings);
+                } catch (const tk::Error &e) {
+                    if (!sizeTold || e.message() != m_sizeMessage)
+                        throw;
+                }
+            },
+            {printButton->text(), {}, tk::ListEffect::Uses, {}, [this] { m_printAsked = false; }});
+    });
+    connect(fontSizeBox, &tk::LineEdit::focusLost, this, [this] {
+        tk::dispatch([&] {
+            try {
+                applyFontSize();
+            } catch (const tk::Error &e) {
+                m_sizeToldFor = fontSizeBox->text();
+                m_sizeMessage = e.message();
+                throw;
+            }
+        });
     });
     on(fontBox, &tk::ComboBox::chosen, &MainWindow::applyChosenFont);
-    on(fontSizeBox, &tk::LineEdit::focusLost, &MainWindow::applyFontSize);
     on(titleBox, &tk::LineEdit::focusGained, &MainWindow::clearTitle);
     on(titleBox, &tk::LineEdit::clicked, &MainWindow::clearTitle);
     on(closeLabel, &tk::Label::clicked, &MainWindow::closeWindow);
@@ -324,6 +359,13 @@ void MainWindow::selectFolder()
     fileList->showFolder(folderTree->path());
 }
 
+void MainWindow::selectFolder(const tk::ViewRead &treeRead, const tk::ReadRef &filesRead)
+{
+    // The folder the tree's read gave at the click, whatever the tree shows now.
+    const QByteArray *folder = treeRead.result<QByteArray>();
+    fileList->showFolder(folder ? tk::nameToText(*folder) : folderTree->path(), filesRead);
+}
+
 void MainWindow::startPrint()
 {
     print({fontBox->text(), fontSizeBox->text(), titleBox->text()});
@@ -356,16 +398,27 @@ void MainWindow::printEnded()
 
 void MainWindow::appendToList()
 {
+    appendBlock(tk::Listing{tk::textToName(fileList->path()), fileList->items()});
+}
+
+void MainWindow::appendBlock(const tk::ViewRead &filesRead)
+{
+    // The file list's read the click saw; the list's content if it gave none.
+    const tk::Listing *listing = filesRead.result<tk::Listing>();
+    appendBlock(listing ? *listing : tk::Listing{tk::textToName(fileList->path()), fileList->items()});
+}
+
+void MainWindow::appendBlock(const tk::Listing &listing)
+{
     // First of all: "Stampa" stays enabled even when a read below fails.
     printButton->setEnabled(true);
-    // The block names the folder whose files it holds: the file list's own, which
-    // may differ from the tree's when a read failed or the tree moved on since.
+    // The block names the folder whose files it holds: the file list's read's own,
+    // which may differ from the tree's when a read failed or the tree moved on since.
     // The names go in as the file list's shared list, not a line at a time
     // (`build/bench/listing_bench 1000000 3`: 1,000,000 names took 387 ms on the window's thread that way).
-    const QStringList names = fileList->items();
     const tk::UpdateBatch oneInsertion;
-    printList->addLines(listing::folderBlockHead(fileList->path()));
-    printList->addTexts(names);
+    printList->addLines(listing::folderBlockHead(tk::nameToText(listing.folder)));
+    printList->addTexts(listing.names);
 }
 
 void MainWindow::clearList()
