@@ -24,6 +24,7 @@ struct TrackState
     quint64 asked = 0; // the number of the newest read asked for
     quint64 shown = 0; // the number of the newest read the view shows
     bool alive = true;
+    ReadTrack *owner = nullptr; // null once it goes
 };
 
 struct ReadAccess
@@ -37,6 +38,12 @@ struct ReadAccess
     static std::weak_ptr<Job> &job(ViewRead &r) { return r.m_job; }
     static qint64 &waitFrom(ViewRead &r) { return r.m_waitFrom; }
     static std::shared_ptr<ViewRead> &previous(ViewRead &r) { return r.m_previous; }
+    static ReadRef &newest(ReadTrack &t) { return t.m_newest; }
+    static bool isNewest(const ViewRead &r)
+    {
+        const ReadTrack *owner = r.m_track->owner;
+        return owner && owner->m_newest.get() == &r;
+    }
     static void resolve(const ViewRead &r) { r.resolve(); }
     static ReadRef make(const QString &folder, quint64 number, std::shared_ptr<TrackState> track, State state)
     {
@@ -63,6 +70,7 @@ constexpr int BusyPointerDelayMs = 300;
 std::atomic<int> threadsRunning{0};
 std::atomic<int> failingStarts{0};
 thread_local StopSignal *currentStop = nullptr;
+int abandonedReadBoundMs = AbandonedReadBoundMs;
 
 struct Queued
 {
@@ -228,6 +236,8 @@ void sweepAbandoned()
             live.push_back(std::move(r));
     list.clear();
     for (const ReadRef &r : live) {
+        if (ReadAccess::isNewest(*r))
+            continue; // its newer read could not start
         if (!waitedFor(r.get()))
             giveUp(*r);
         else
@@ -279,7 +289,7 @@ void drain()
                 const qint64 from = ReadAccess::waitFrom(**blocking);
                 if (from < 0 || s.queue.size() < 2)
                     break;
-                const qint64 left = from + AbandonedReadBoundMs - now();
+                const qint64 left = from + abandonedReadBoundMs - now();
                 if (left > 0) {
                     s.boundTimer->start(int(left));
                     break;
@@ -379,13 +389,16 @@ const std::any *ViewRead::resolved() const
 ReadTrack::ReadTrack()
     : m_state(std::make_shared<detail::TrackState>()),
       m_newest(ReadAccess::make(QString(), 0, m_state, State::Done))
-{ }
+{
+    m_state->owner = this;
+}
 
 ReadTrack::~ReadTrack()
 {
     // Its view is going, and so, most likely, is its window: the handlers queued
     // behind it run, or are dropped, once that is over.
     m_state->alive = false;
+    m_state->owner = nullptr;
     failRead(*m_newest);
     drainSoon();
 }
@@ -394,15 +407,13 @@ ReadRef ReadTrack::ask(const QString &folder)
 {
     ReadRef read = ReadAccess::make(folder, ++m_state->asked, m_state, State::Asked);
     ReadRef older = std::exchange(m_newest, read);
+    // Abandoned: given up at the next turn of the queue unless an action waits for it.
     if (pendingRead(*older)) {
-        ReadAccess::previous(*read) = older;
         if (ReadAccess::state(*older) == State::Running)
             ReadAccess::waitFrom(*older) = now();
         state().abandoned.push_back(older);
-        sweepAbandoned();
-    } else {
-        ReadAccess::previous(*read) = older;
     }
+    ReadAccess::previous(*read) = std::move(older);
     return read;
 }
 
@@ -453,6 +464,13 @@ int workThreadsRunning()
 {
     return threadsRunning.load();
 }
+
+namespace testing {
+void setAbandonedReadBound(int ms)
+{
+    abandonedReadBoundMs = ms;
+}
+} // namespace testing
 
 int stuckReads()
 {
@@ -590,8 +608,16 @@ bool adoptStuck(const std::vector<ReadRef> &reads)
 
 void failReads(const std::vector<ReadRef> &reads)
 {
-    for (const ReadRef &r : reads)
+    for (const ReadRef &r : reads) {
+        // A newer read that cannot start: the one it abandoned counts again.
+        ReadTrack *owner = ReadAccess::track(*r)->owner;
+        ReadRef &previous = ReadAccess::previous(*r);
+        if (owner && ReadAccess::newest(*owner) == r && previous && pendingRead(*previous)) {
+            ReadAccess::waitFrom(*previous) = -1;
+            ReadAccess::newest(*owner) = previous;
+        }
         failRead(*r);
+    }
     drainSoon();
 }
 
@@ -601,7 +627,7 @@ void beginJob(const std::shared_ptr<Job> &job, QObject *context, std::vector<Rea
     for (const ReadRef &r : reads) {
         ReadAccess::setState(*r, State::Running);
         ReadAccess::job(*r) = job;
-        if (ReadAccess::waitFrom(*r) >= 0 || ReadAccess::number(*r) < ReadAccess::track(*r)->asked) {
+        if (!ReadAccess::isNewest(*r)) {
             // Abandoned before it started: its bound starts now.
             ReadAccess::waitFrom(*r) = now();
             s.abandoned.push_back(r);

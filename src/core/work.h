@@ -177,6 +177,8 @@ namespace testing {
 // Makes the next `count` calls of runAside fail as if the system had no thread to
 // give (tests only).
 void failThreadStarts(int count);
+// Sets the bound of abandoned reads (tests only).
+void setAbandonedReadBound(int ms);
 } // namespace testing
 
 namespace detail {

@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include "core/failure.h"
+#include "core/stop.h"
 #include "core/work.h"
 
 #include <QApplication>
@@ -11,7 +12,9 @@
 
 #include <optional>
 
+#include <atomic>
 #include <future>
+#include <thread>
 #include <memory>
 
 namespace {
@@ -23,6 +26,13 @@ struct Gate
     std::shared_future<void> opened = open.get_future().share();
     void let() { open.set_value(); }
 };
+
+// A newer read of `track`, of a folder of its own.
+tk::ReadRef ask(tk::ReadTrack &track)
+{
+    static int folders = 0;
+    return track.ask(QStringLiteral("/cartella%1").arg(++folders));
+}
 
 } // namespace
 
@@ -49,8 +59,11 @@ private slots:
     void busyPointerHeldBeyondTheWork();
     void stuckThreadIsLeftBehind();
     void handlerWaitsOnlyForItsTracks();
-    void newerReadSupersedes();
-    void supersedingHandlerGoesFirst();
+    void abandonedReadServesItsActions();
+    void abandonedReadBound_data();
+    void abandonedReadBound();
+    void unneededReadStops();
+    void stuckReadsBounded();
     void oneReadForTwoTracks();
     void threadThatCannotStart();
     void busyPointerForWorkStartedOnTakingIn();
@@ -63,7 +76,7 @@ void TestWork::idleRunsAtOnce()
     QObject context;
     int runs = 0;
     tk::ReadTrack track;
-    tk::runInOrder(&context, {&track}, [&] { ++runs; });
+    tk::runInOrder(&context, {track.newest()}, [&] { ++runs; });
     QCOMPARE(runs, 1);
     QVERIFY(tk::idle());
 }
@@ -87,28 +100,31 @@ void TestWork::queuedInOrderAfterTheWork()
         tracks.push_back(std::make_unique<tk::ReadTrack>());
         // The result is made on the work's thread, as a folder's names are.
         tk::startWork(
-            &context, {tracks.back().get()}, [opened = gates.back()->opened, i] { return opened.wait(), QStringLiteral("work %1").arg(i); },
+            &context, {ask(*tracks.back())}, [opened = gates.back()->opened, i] { return opened.wait(), QStringLiteral("work %1").arg(i); },
             [&](QString &&done) { log << done; });
     }
     QCOMPARE(tk::pendingWork(), works);
     const auto all = [&](auto &&action) {
         switch (works) {
         case 1:
-            return tk::runInOrder(&context, {tracks[0].get()}, action);
+            return tk::runInOrder(&context, {tracks[0]->newest()}, action);
         default:
-            return tk::runInOrder(&context, {tracks[0].get(), tracks[1].get(), tracks[2].get()}, action);
+            return tk::runInOrder(&context, {tracks[0]->newest(), tracks[1]->newest(), tracks[2]->newest()}, action);
         }
     };
     all([&] { log << QStringLiteral("first"); });
+    // A read asked for at a click and started when its handler runs holds the
+    // handlers clicked after it back in turn.
+    tk::ReadRef secondsRead;
     all([&] {
         log << QStringLiteral("second");
-        // Work started by a queued handler holds the ones after it back in turn.
         auto gate = std::make_shared<Gate>();
         gate->let();
         tk::startWork(
-            &context, {tracks[0].get()}, [gate] { return gate->opened.wait(), 2; },
+            &context, {secondsRead}, [gate] { return gate->opened.wait(), 2; },
             [&](int) { log << QStringLiteral("work of second"); });
     });
+    secondsRead = ask(*tracks[0]);
     all([&] { log << QStringLiteral("third"); });
     QTest::qWait(20);
     QVERIFY2(!log.contains(QStringLiteral("first")), "a handler ran before the work it waits for");
@@ -135,9 +151,9 @@ void TestWork::failureShownBeforeTheQueue()
     bool done = false;
     QStringList seenByQueued;
     tk::startWork(
-        &context, {&track}, []() -> int { throw tk::Error(QStringLiteral("Impossibile leggere la cartella «x».")); },
+        &context, {ask(track)}, []() -> int { throw tk::Error(QStringLiteral("Impossibile leggere la cartella «x».")); },
         [&](int) { done = true; });
-    tk::runInOrder(&context, {&track}, [&] {
+    tk::runInOrder(&context, {track.newest()}, [&] {
         for (const tk::MessageBoxCall &c : boxes.shown)
             seenByQueued << c.prompt;
     });
@@ -156,9 +172,9 @@ void TestWork::goneContextDropsResultAndQueue()
     Gate gate;
     bool taken = false, queuedForGone = false, queuedForOther = false;
     tk::startWork(
-        context.get(), {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [&](int) { taken = true; });
-    tk::runInOrder(context.get(), {&track}, [&] { queuedForGone = true; });
-    tk::runInOrder(&other, {&track}, [&] { queuedForOther = true; });
+        context.get(), {ask(track)}, [opened = gate.opened] { return opened.wait(), 1; }, [&](int) { taken = true; });
+    tk::runInOrder(context.get(), {track.newest()}, [&] { queuedForGone = true; });
+    tk::runInOrder(&other, {track.newest()}, [&] { queuedForOther = true; });
     context.reset();
     // Its work no longer counts: what waited behind it runs now.
     QCOMPARE(tk::pendingWork(), 0);
@@ -176,7 +192,7 @@ void TestWork::busyPointerWhileWorkLasts()
     tk::ReadTrack track;
     Gate gate;
     tk::startWork(
-        &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+        &context, {ask(track)}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
     QVERIFY(!QGuiApplication::overrideCursor());
     QTRY_VERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
@@ -211,9 +227,9 @@ void TestWork::busyPointerHeldBeyondTheWork()
     tk::ReadTrack track;
     Gate gate;
     tk::startWork(
-        &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+        &context, {ask(track)}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
     bool ran = false;
-    tk::runInOrder(&context, {&track}, [&] { ran = true; });
+    tk::runInOrder(&context, {track.newest()}, [&] { ran = true; });
     gate.let();
     fixture::waitIdle();
     QVERIFY(ran);
@@ -234,7 +250,7 @@ void TestWork::stuckThreadIsLeftBehind()
         QObject context;
         tk::ReadTrack track;
         tk::startWork(
-            &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+            &context, {ask(track)}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
         QCOMPARE(tk::workThreadsRunning(), 1);
     }
     QVERIFY(tk::idle());
@@ -250,60 +266,168 @@ void TestWork::handlerWaitsOnlyForItsTracks()
     tk::ReadTrack tree, files;
     Gate gate;
     tk::startWork(
-        &context, {&tree}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+        &context, {ask(tree)}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
     bool filesHandler = false, treeHandler = false;
-    tk::runInOrder(&context, {&files}, [&] { filesHandler = true; });
+    tk::runInOrder(&context, {files.newest()}, [&] { filesHandler = true; });
     QVERIFY(filesHandler);
-    tk::runInOrder(&context, {&tree}, [&] { treeHandler = true; });
+    tk::runInOrder(&context, {tree.newest()}, [&] { treeHandler = true; });
     QVERIFY(!treeHandler);
     gate.let();
     fixture::waitIdle();
     QVERIFY(treeHandler);
 }
 
-void TestWork::newerReadSupersedes()
+void TestWork::abandonedReadServesItsActions()
 {
-    // The first read never returns while the test runs: the second one alone counts,
-    // and what waited for the first runs after the second, with its result.
+    // The action recorded the first read; the view shows the newest read that came
+    // in; the action runs with the first read's result once it comes.
     QObject context;
     tk::ReadTrack track;
-    Gate stuck, second;
+    Gate first, second;
     QStringList log;
+    const auto done = [&](QString &&r) {
+        track.arriving()->keep(r);
+        log << r + (track.takingIn() ? QStringLiteral(" shown") : QString());
+    };
     tk::startWork(
-        &context, {&track}, [opened = stuck.opened] { return opened.wait(), QStringLiteral("first read"); },
-        [&](QString &&r) { log << r; });
-    tk::runInOrder(&context, {&track}, [&] { log << QStringLiteral("queued"); });
+        &context, {ask(track)}, [opened = first.opened] { return opened.wait(), QStringLiteral("first read"); }, done);
+    const tk::ReadRef recorded = track.newest();
+    tk::runInOrder(&context, {recorded}, [&] { log << QStringLiteral("queued with ") + *recorded->result<QString>(); });
     tk::startWork(
-        &context, {&track}, [opened = second.opened] { return opened.wait(), QStringLiteral("second read"); },
-        [&](QString &&r) { log << r; });
-    QCOMPARE(tk::pendingWork(), 1);
+        &context, {ask(track)}, [opened = second.opened] { return opened.wait(), QStringLiteral("second read"); }, done);
     second.let();
-    QTRY_VERIFY(tk::idle());
-    QCOMPARE(log, (QStringList{"second read", "queued"}));
-    stuck.let();
-    QTRY_COMPARE(tk::workThreadsRunning(), 0);
-    QCoreApplication::processEvents();
-    QCOMPARE(log, (QStringList{"second read", "queued"}));
+    QTRY_COMPARE(log, QStringList{"second read shown"});
+    QVERIFY(!tk::idle());
+    first.let();
+    fixture::waitIdle();
+    QCOMPARE(log, (QStringList{"second read shown", "first read", "queued with first read"}));
 }
 
-void TestWork::supersedingHandlerGoesFirst()
+void TestWork::abandonedReadBound_data()
 {
+    QTest::addColumn<bool>("comes"); // the abandoned read comes in within its bound
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("in within the bound: all, in order")
+        << true << QStringList{"add /a", "print", "add /b", "clear", "print"};
+    QTest::newRow("never in: its action and the print behind it dropped")
+        << false << QStringList{"add /b", "clear", "print"};
+}
+
+void TestWork::abandonedReadBound()
+{
+    QFETCH(bool, comes);
+    QFETCH(QStringList, log);
+    tk::testing::setAbandonedReadBound(500);
+    const auto restore = qScopeGuard([] { tk::testing::setAbandonedReadBound(tk::AbandonedReadBoundMs); });
     QObject context;
-    tk::ReadTrack tree, files;
-    Gate stuck;
-    QStringList log;
-    tk::startWork(
-        &context, {&files}, [opened = stuck.opened] { return opened.wait(), 0; }, [&](int) { log << "stuck"; });
-    tk::runInOrder(&context, {&files}, [&] { log << QStringLiteral("append"); });
-    QVERIFY(files.pending());
-    tk::runSuperseding(&context, files, {&tree}, [&] {
-        log << QStringLiteral("select");
+    tk::ReadTrack files;
+    Gate gate;
+    QStringList ran;
+    const auto listing = [&](const char *folder) {
         tk::startWork(
-            &context, {&files}, [] { return 1; }, [&](int) { log << QStringLiteral("new read"); });
-    });
+            &context, {files.ask(QString::fromLatin1(folder))},
+            [opened = gate.opened, stuck = folder[1] == 'a'] {
+                if (stuck)
+                    opened.wait();
+                return 0;
+            },
+            [&, folder](int) { files.arriving()->keep(QString::fromLatin1(folder)); });
+    };
+    const auto add = [&] {
+        const tk::ReadRef read = files.newest();
+        tk::runInOrder(&context, {read}, [&ran, read] { ran << QStringLiteral("add ") + *read->result<QString>(); },
+                       {QStringLiteral("Aggiungi alla lista >>>"), read->folder(), tk::ListEffect::Adds, {}, {}});
+    };
+    const auto other = [&](const char *name, tk::ListEffect effect) {
+        tk::runInOrder(&context, {}, [&ran, name] { ran << QString::fromLatin1(name); },
+                       {QStringLiteral("Stampa"), {}, effect, {}, {}});
+    };
+    listing("/a");
+    add();
+    other("print", tk::ListEffect::Uses);
+    listing("/b");
+    add();
+    other("clear", tk::ListEffect::Clears);
+    other("print", tk::ListEffect::Uses);
+    if (comes)
+        gate.let();
     fixture::waitIdle();
-    QCOMPARE(log, (QStringList{"select", "new read", "append"}));
-    stuck.let();
+    QCOMPARE(ran, log);
+    if (comes) {
+        QVERIFY(boxes.shown.isEmpty());
+        return;
+    }
+    // One box tells of both, by button and folder.
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
+    QVERIFY2(boxes.shown[0].prompt.endsWith(QStringLiteral("\n«Aggiungi alla lista >>>» per la cartella «/a»\n«Stampa»")),
+             qPrintable(boxes.shown[0].prompt));
+    // Come later, it is ignored.
+    gate.let();
+    QTRY_COMPARE(tk::workThreadsRunning(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(ran, log);
+}
+
+void TestWork::unneededReadStops()
+{
+    // A read nobody waits for, abandoned, stops at its next step without being let go.
+    QObject context;
+    tk::ReadTrack track;
+    std::atomic<bool> started{false};
+    bool done = false;
+    tk::startWork(
+        &context, {ask(track)},
+        [&started] {
+            started = true;
+            for (;;) {
+                tk::stopPoint(tk::workStop());
+                std::this_thread::yield();
+            }
+            return 0;
+        },
+        [&](int) { done = true; });
+    QTRY_VERIFY(started);
+    tk::startWork(
+        &context, {ask(track)}, [] { return 1; }, [](int) {});
+    fixture::waitIdle();
+    QTRY_COMPARE(tk::workThreadsRunning(), 0);
+    QVERIFY(!done);
+    QVERIFY(boxes.shown.isEmpty());
+}
+
+void TestWork::stuckReadsBounded()
+{
+    // Reads that never return, each abandoned for the next: beyond the limit a new
+    // folder is refused, while a stuck folder asked for again takes its thread over.
+    QObject context;
+    tk::ReadTrack track;
+    Gate gate;
+    QStringList shown;
+    const auto start = [&](const QString &folder) {
+        tk::startWork(
+            &context, {track.ask(folder)}, [opened = gate.opened] { return opened.wait(), 0; },
+            [&, folder](int) {
+                if (track.takingIn())
+                    shown << folder;
+            });
+    };
+    for (int i = 0; i <= tk::StuckReadLimit; ++i)
+        start(QStringLiteral("/fermo%1").arg(i));
+    QCOMPARE(tk::stuckReads(), tk::StuckReadLimit);
+    QString refusal;
+    try {
+        start(QStringLiteral("/altra"));
+    } catch (const tk::Error &e) {
+        refusal = e.message();
+    }
+    QVERIFY2(refusal.startsWith(QStringLiteral("Troppe cartelle non rispondono")), qPrintable(refusal));
+    QCOMPARE(tk::workThreadsRunning(), tk::StuckReadLimit + 1);
+    start(QStringLiteral("/fermo3"));
+    QCOMPARE(tk::workThreadsRunning(), tk::StuckReadLimit + 1);
+    gate.let();
+    fixture::waitIdle();
+    QCOMPARE(shown, QStringList{"/fermo3"});
 }
 
 void TestWork::oneReadForTwoTracks()
@@ -313,7 +437,7 @@ void TestWork::oneReadForTwoTracks()
     Gate gate;
     bool treeTook = true, filesTook = false;
     tk::startWork(
-        &context, {&tree, &files}, [opened = gate.opened] { return opened.wait(), 1; },
+        &context, {ask(tree), ask(files)}, [opened = gate.opened] { return opened.wait(), 1; },
         [&](int) {
             treeTook = tree.takingIn();
             filesTook = files.takingIn();
@@ -322,7 +446,7 @@ void TestWork::oneReadForTwoTracks()
     // A newer read of the tree alone: the first is still the file list's newest.
     bool newerTook = false;
     tk::startWork(
-        &context, {&tree}, [] { return 2; }, [&](int) { newerTook = tree.takingIn(); });
+        &context, {ask(tree)}, [] { return 2; }, [&](int) { newerTook = tree.takingIn(); });
     QCOMPARE(tk::pendingWork(), 2);
     QTRY_VERIFY(newerTook);
     QCOMPARE(tk::pendingWork(), 1);
@@ -339,12 +463,12 @@ void TestWork::threadThatCannotStart()
     tk::ReadTrack track;
     Gate gate;
     tk::startWork(
-        &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+        &context, {ask(track)}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
     tk::testing::failThreadStarts(1);
     bool started = true;
     try {
         tk::startWork(
-            &context, {&track}, [] { return 2; }, [](int) {});
+            &context, {ask(track)}, [] { return 2; }, [](int) {});
     } catch (const tk::Error &e) {
         started = false;
         QVERIFY2(e.message().startsWith(QStringLiteral("Impossibile avviare")), qPrintable(e.message()));
@@ -365,10 +489,10 @@ void TestWork::busyPointerForWorkStartedOnTakingIn()
     tk::ReadTrack track;
     Gate first, second;
     tk::startWork(
-        &context, {&track}, [opened = first.opened] { return opened.wait(), 1; },
+        &context, {ask(track)}, [opened = first.opened] { return opened.wait(), 1; },
         [&](int) {
             tk::startWork(
-                &context, {&track}, [opened = second.opened] { return opened.wait(), 2; }, [](int) {});
+                &context, {ask(track)}, [opened = second.opened] { return opened.wait(), 2; }, [](int) {});
         });
     first.let();
     QTRY_COMPARE(tk::pendingWork(), 1);
@@ -388,7 +512,7 @@ void TestWork::partsShownWhileTheReadIsPending()
     QStringList log;
     bool pendingWhileShown = false, takingInWhileShown = false;
     tk::startWorkShowing<QString>(
-        &context, {&track},
+        &context, {ask(track)},
         [opened = gate.opened](const std::function<void(QString &&)> &progress) {
             progress(QStringLiteral("part 1"));
             progress(QStringLiteral("part 2"));
@@ -401,7 +525,7 @@ void TestWork::partsShownWhileTheReadIsPending()
             takingInWhileShown = track.takingIn();
         },
         [&](QString &&whole) { log << whole; });
-    tk::runInOrder(&context, {&track}, [&] { log << QStringLiteral("queued"); });
+    tk::runInOrder(&context, {track.newest()}, [&] { log << QStringLiteral("queued"); });
     QTRY_COMPARE(log.size(), 2);
     QCOMPARE(log, (QStringList{"part 1", "part 2"}));
     QVERIFY(pendingWhileShown);
@@ -419,7 +543,7 @@ void TestWork::partsOfASupersededReadDropped()
     Gate gate;
     QStringList log;
     tk::startWorkShowing<QString>(
-        &context, {&track},
+        &context, {ask(track)},
         [opened = gate.opened](const std::function<void(QString &&)> &progress) {
             opened.wait();
             progress(QStringLiteral("old part"));
@@ -427,7 +551,7 @@ void TestWork::partsOfASupersededReadDropped()
         },
         [&](QString &&part) { log << part; }, [&](QString &&whole) { log << whole; });
     tk::startWork(
-        &context, {&track}, [] { return QStringLiteral("new whole"); }, [&](QString &&whole) { log << whole; });
+        &context, {ask(track)}, [] { return QStringLiteral("new whole"); }, [&](QString &&whole) { log << whole; });
     gate.let();
     fixture::waitIdle();
     QTRY_COMPARE(tk::workThreadsRunning(), 0);
