@@ -403,9 +403,12 @@ void MainWindow::appendToList()
 
 void MainWindow::appendBlock(const tk::ViewRead &filesRead)
 {
-    // The file list's read the click saw; the list's content if it gave none.
+    // The file list's read the click saw: what the list shows while that read is its
+    // newest, else what the read kept.
     const tk::Listing *listing = filesRead.result<tk::Listing>();
-    appendBlock(listing ? *listing : tk::Listing{tk::textToName(fileList->path()), fileList->items()});
+    if (!listing || fileList->reads().newest().get() == &filesRead)
+        return appendToList();
+    appendBlock(*listing);
 }
 
 void MainWindow::appendBlock(const tk::Listing &listing)
