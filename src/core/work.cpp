@@ -564,7 +564,23 @@ void setWorkStop(StopSignal *stop)
     currentStop = stop;
 }
 
-bool adoptStuck(const std::vector<ReadRef> &reads)
+// The context's end drops the job.
+void watchContext(const std::shared_ptr<Job> &job, QObject *context)
+{
+    std::weak_ptr<Job> weak = job;
+    job->watch = QObject::connect(context, &QObject::destroyed, state().receiver, [weak] {
+        if (auto j = weak.lock()) {
+            for (const ReadRef &r : j->reads)
+                failRead(*r);
+            if (j->stop)
+                j->stop->ask();
+            settle(*j);
+            drainSoon();
+        }
+    });
+}
+
+bool adoptStuck(QObject *context, const std::vector<ReadRef> &reads)
 {
     WorkState &s = state();
     auto &started = s.started;
@@ -574,9 +590,16 @@ bool adoptStuck(const std::vector<ReadRef> &reads)
                                      return !j || j->returned;
                                  }),
                   started.end());
+    // Needed still: not given up, and its view's newest read or waited for.
+    const auto needed = [](const detail::Job &job) {
+        return std::any_of(job.reads.begin(), job.reads.end(), [](const ReadRef &r) {
+            return ReadAccess::state(*r) != State::GivenUp && ReadAccess::track(*r)->alive
+                && (ReadAccess::isNewest(*r) || waitedFor(r.get()));
+        });
+    };
     for (const auto &weak : started) {
         auto job = weak.lock();
-        if (wanted(*job) || job->reads.size() != reads.size())
+        if (needed(*job) || job->reads.size() != reads.size())
             continue;
         bool same = true;
         for (size_t i = 0; i < reads.size() && same; ++i)
@@ -586,16 +609,25 @@ bool adoptStuck(const std::vector<ReadRef> &reads)
             continue;
         // The same folder of the same view, not returned yet: its thread goes on
         // for the new reads rather than a second one being stuck beside it.
+        for (const ReadRef &r : job->reads)
+            if (pendingRead(*r)) {
+                ReadAccess::setState(*r, State::GivenUp);
+                ReadAccess::previous(*r).reset();
+            }
+        const bool counted = job->counted;
         job->reads = reads;
         for (const ReadRef &r : reads) {
             ReadAccess::setState(*r, State::Running);
             ReadAccess::job(*r) = job;
         }
-        job->counted = true;
-        job->busy = true;
-        ++s.pending;
-        ++s.busyJobs;
-        updateBusy();
+        if (!counted) {
+            job->counted = true;
+            job->busy = true;
+            ++s.pending;
+            ++s.busyJobs;
+            updateBusy();
+            watchContext(job, context);
+        }
         return true;
     }
     if (int(std::count_if(started.begin(), started.end(), [](const std::weak_ptr<Job> &w) { return !wanted(*w.lock()); }))
@@ -640,17 +672,7 @@ void beginJob(const std::shared_ptr<Job> &job, QObject *context, std::vector<Rea
     ++s.busyJobs;
     s.started.push_back(job);
     updateBusy();
-    std::weak_ptr<Job> weak = job;
-    job->watch = QObject::connect(context, &QObject::destroyed, s.receiver, [weak] {
-        if (auto j = weak.lock()) {
-            for (const ReadRef &r : j->reads)
-                failRead(*r);
-            if (j->stop)
-                j->stop->ask();
-            settle(*j);
-            drainSoon();
-        }
-    });
+    watchContext(job, context);
     drain();
 }
 

@@ -199,10 +199,11 @@ struct Job
 
 // The stop signal of the work that runs on this thread.
 void setWorkStop(StopSignal *stop);
-// Before a job is started for `reads`: a job of the same views and folders, given
-// up and not returned, taken over by them (true), or nothing. Throws tk::Error when
+// Before a job is started for `reads`: a job of the same views and folders that
+// nobody needs any more and has not returned, taken over by them for `context`
+// (true), or nothing. Throws tk::Error when
 // too many reads are stuck.
-bool adoptStuck(const std::vector<ReadRef> &reads);
+bool adoptStuck(QObject *context, const std::vector<ReadRef> &reads);
 // A job that cannot start: its reads fail.
 void failReads(const std::vector<ReadRef> &reads);
 // Registers a job launched for `context` with `reads`.
@@ -233,7 +234,7 @@ void startWorkShowing(QObject *context, std::vector<ReadRef> reads, Work &&work,
     using Progress = std::function<void(Part &&)>;
     using Result = std::invoke_result_t<Work &, const Progress &>;
     try {
-        if (detail::adoptStuck(reads))
+        if (detail::adoptStuck(context, reads))
             return;
     } catch (...) {
         detail::failReads(reads);
