@@ -36,7 +36,7 @@ public:
     // Opens the folder shown in `row` (what a double-click does). The folder is read
     // off the window's thread; the tree shows it once it has been read. If it cannot
     // be read the user is told why and the tree stays as it was. It never waits for
-    // an earlier read of the tree: the newer read supersedes it.
+    // an earlier read of the tree: the older one is abandoned (core/work.h).
     void openRow(int row);
     // Opens a folder given as raw path bytes, with the same rule.
     void open(const QByteArray &path);
@@ -74,7 +74,7 @@ public:
     // Switches to the folder `path` (text as the folder tree writes it) and lists
     // its files. The folder is read off the window's thread and the list changes
     // when it has been read; if it cannot be read the user is told why and the list
-    // keeps its previous folder and entries. A newer read supersedes this one.
+    // keeps its previous folder and entries. A newer read abandons this one.
     void showFolder(const QString &path);
     // As showFolder, for `read`, asked for on reads() beforehand; nothing if it has
     // been given up. Its result is kept as a Listing.
