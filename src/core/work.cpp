@@ -317,10 +317,13 @@ void drain()
     if (s.queue.empty())
         s.boundTimer->stop();
     s.draining = false;
+    // Comes up later than any click: it takes no typing meant for another control.
+    const bool outer = std::exchange(s.late, true);
     if (!told.isEmpty())
         reportFailure(QStringLiteral("Una cartella non ha risposto in tempo: queste azioni non sono state "
                                      "eseguite.\n%1")
                           .arg(told.join(QLatin1Char('\n'))));
+    s.late = outer;
 }
 
 // The window that goes may still be the context of queued handlers, half
@@ -708,6 +711,12 @@ void deliver(std::shared_ptr<Job> job)
             reportFailure(QStringLiteral("La lettura della cartella «%1» è stata interrotta: aprila di nuovo.")
                               .arg(folders.value(0)));
         } else {
+            // A read that came in no longer falls back on the one before it: let go
+            // first, the older result is freed with the view's old content, off the
+            // window's thread.
+            if (!failure)
+                for (const ReadRef &r : job->reads)
+                    ReadAccess::previous(*r).reset();
             const Job *outer = std::exchange(s.takingIn, job.get());
             dispatch([&] {
                 job->finish(failure);
