@@ -31,6 +31,7 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
     }
     return QMessageBox::NoIcon;
 }
+
 // Eats the keys and clicks meant for `box` while it lives, its buttons shown disabled.
 class InputGuard : public QObject
 {
