@@ -692,6 +692,8 @@ void deliver(std::shared_ptr<Job> job)
             --s.busyJobs;
             updateBusy();
         }
+        // What it shows comes up later than the click that asked for the read.
+        const bool outerLate = std::exchange(s.late, true);
         std::exception_ptr failure = std::exchange(job->failure, nullptr);
         bool stopped = false;
         if (failure) {
@@ -737,6 +739,7 @@ void deliver(std::shared_ptr<Job> job)
                 ReadAccess::setState(*r, State::Failed);
             }
         }
+        s.late = outerLate;
         settle(*job);
         drain();
     });
@@ -749,7 +752,9 @@ void deliverProgress(std::shared_ptr<Job> job, std::function<void()> show)
             return;
         WorkState &s = state();
         const Job *outer = std::exchange(s.takingIn, job.get());
+        const bool outerLate = std::exchange(s.late, true);
         dispatch([&] { show(); });
+        s.late = outerLate;
         s.takingIn = outer;
     });
 }

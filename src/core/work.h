@@ -167,7 +167,9 @@ struct ActionInfo
 // else after the handlers queued before it, once they are; dropped if `context` is
 // gone by then, or as the rule above says. Failures are shown as for any handler.
 void runInOrder(QObject *context, std::vector<ReadRef> waitsFor, std::function<void()> action, ActionInfo info = {});
-// Within a handler run by runInOrder: it runs later than the click that asked for it.
+// A handler runs later than the click that asked for it: one queued by runInOrder,
+// or the taking in of a read. What it shows then may meet typing meant for another
+// control.
 bool runningLate();
 
 // Within work started by startWork: the signal that asks it to stop (null elsewhere).
