@@ -5,7 +5,9 @@
 //  - the memory the program needs to hold that block;
 //  - on a real main window whose print list holds the block: each action on it
 //    (append, font, size, the print's question, clear, close) and the longest gap
-//    of the window's event loop meanwhile.
+//    of the window's event loop meanwhile;
+//  - "Seleziona cartella >>>" clicked 12 and 30 times in a row on the folder: the
+//    memory held afterwards and the peak, against one read (VmRSS and VmHWM).
 #include "benchutil.h"
 
 #include "core/listline.h"
@@ -125,6 +127,56 @@ struct Action
 
 } // namespace
 
+// Until no read, queued handler or thread of the program's own is left.
+void waitSettled()
+{
+    while (!core::idle() || core::workThreadsRunning() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Memory after `clicks` clicks on "Seleziona cartella >>>" on a window whose tree is
+// on `folder`, against one read; the program hands memory back by itself, so none is
+// trimmed here after the clicks.
+void measureRepeatedSelect(const QByteArray &folder, int n)
+{
+    QPointer<MainWindow> form = new MainWindow(std::make_unique<DiscardService>());
+    form->show();
+    waitSettled();
+    form->folderTree->open(folder);
+    waitSettled();
+    malloc_trim(0);
+    // The peak is counted from here (Linux: "5" resets VmHWM).
+    const auto resetPeak = [] {
+        if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+    };
+    const long base = bench::statusKiB("VmRSS");
+    resetPeak();
+    emit form->selectFolderButton->activated();
+    waitSettled();
+    const long onePeak = bench::statusKiB("VmHWM") - base;
+    malloc_trim(0);
+    const long one = bench::statusKiB("VmRSS") - base;
+    std::printf("  one Seleziona on %d names: holds +%.1f MB, peak +%.1f MB\n", n, one / 1024.0, onePeak / 1024.0);
+    for (int clicks : {12, 30}) {
+        resetPeak();
+        for (int i = 0; i < clicks; ++i) {
+            emit form->selectFolderButton->activated();
+            QCoreApplication::processEvents();
+        }
+        waitSettled();
+        const long after = bench::statusKiB("VmRSS") - base, peak = bench::statusKiB("VmHWM") - base;
+        std::printf("  Seleziona x%-2d on %d names: one read +%.1f MB; after +%.1f MB, %.2fx (goal <= 1.25x); "
+                    "peak +%.1f MB, %.2fx one read's peak (goal <= 2x)\n",
+                    clicks, n, one / 1024.0, after / 1024.0, double(after) / double(one), peak / 1024.0,
+                    double(peak) / double(onePeak));
+    }
+    delete form.data();
+    waitSettled();
+}
+
 // A folder of n empty files with realistic names: words, numbers, mixed case, some
 // accents.
 static bool makeFolder(const QByteArray &folder, int n)
@@ -159,6 +211,12 @@ int main(int argc, char **argv)
     // The window starts in a folder without files; memory is measured from there.
     if (::chdir(QFile::encodeName(tmp.path()).constData()) != 0)
         return 1;
+    // listing_bench N RUNS --select-only: the repeated "Seleziona" alone.
+    if (argc > 3 && std::strcmp(argv[3], "--select-only") == 0) {
+        std::printf("folder of %d files\n", n);
+        measureRepeatedSelect(folder, n);
+        return 0;
+    }
 
     // Memory of the program with its window and no block yet.
     tk::Button print(QStringLiteral("Stampa"), nullptr);
@@ -326,5 +384,6 @@ int main(int argc, char **argv)
                     worst <= 50 ? "ok (goal <= 50 ms)" : "STALL (goal <= 50 ms)");
     }
     std::printf("  the print's question came %.1f ms after the click (median)\n", bench::median(ask));
+    measureRepeatedSelect(folder, n);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/names.h"
+#include "core/stop.h"
 
 #include <unicode/ucol.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -485,8 +487,14 @@ std::jthread startRanks()
     }
 }
 
+// Entries read between two looks at the stop signal.
+constexpr int StopBatch = 4096;
+
+// From this many names on, a read is large: memory is handed back once it ends.
+constexpr qsizetype LargeRead = 100000;
+
 // Lists `folder` once, giving each entry to the lists asked for (either may be null).
-void listFolder(const QByteArray &folder, QStringList *folders, QStringList *files)
+void listFolder(const QByteArray &folder, QStringList *folders, QStringList *files, StopSignal *stop = nullptr)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -501,8 +509,13 @@ void listFolder(const QByteArray &folder, QStringList *folders, QStringList *fil
     }
 
     std::jthread ranksAhead; // joined when the listing ends, however it ends
+    int batch = 0;
     errno = 0;
     while (const dirent *e = readdir(dir.get())) {
+        if (++batch == StopBatch) {
+            batch = 0;
+            stopPoint(stop);
+        }
         const char *n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
@@ -539,11 +552,31 @@ void listFolder(const QByteArray &folder, QStringList *folders, QStringList *fil
 
 } // namespace
 
-QStringList readFolder(const QByteArray &folder, EntryKind kind)
+void giveBackMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+QStringList readFolder(const QByteArray &folder, EntryKind kind, StopSignal *stop)
 {
     QStringList names;
-    listFolder(folder, kind == EntryKind::Folders ? &names : nullptr, kind == EntryKind::Files ? &names : nullptr);
+    try {
+        listFolder(folder, kind == EntryKind::Folders ? &names : nullptr, kind == EntryKind::Files ? &names : nullptr,
+                   stop);
+        stopPoint(stop);
+    } catch (const Stopped &) {
+        const bool large = names.size() >= StopBatch;
+        names = QStringList();
+        if (large)
+            giveBackMemory();
+        throw;
+    }
     sortNames(names);
+    // The sort's keys are freed by now.
+    if (names.size() >= LargeRead)
+        giveBackMemory();
     return names;
 }
 

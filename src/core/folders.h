@@ -12,9 +12,17 @@ namespace core {
 // readdir (no stat for ordinary entries), in the order a person expects.
 enum class EntryKind { Files, Folders };
 
+class StopSignal;
+
 // Reads the entries of one kind in `folder` (raw path bytes), sorted by name.
-// Throws core::Error with an Italian message when the folder cannot be read.
-QStringList readFolder(const QByteArray &folder, EntryKind kind);
+// Throws core::Error with an Italian message when the folder cannot be read, and
+// core::Stopped, having freed what it read, when `stop` asks it to stop: it looks
+// between batches of entries and before sorting.
+QStringList readFolder(const QByteArray &folder, EntryKind kind, StopSignal *stop = nullptr);
+
+// Hands the heap's free pages back to the system (glibc keeps them otherwise):
+// after a large read ends or stops, off the window's thread.
+void giveBackMemory();
 
 // Both kinds in one pass over the folder, each sorted by name, with the same rule.
 // A folder of a hundred thousand entries is listed once rather than twice.

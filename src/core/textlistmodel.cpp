@@ -1,6 +1,7 @@
 #include "core/textlistmodel.h"
 
 #include "core/failure.h"
+#include "core/folders.h"
 #include "core/names.h"
 #include "core/updatebatch.h"
 #include "core/work.h"
@@ -41,6 +42,7 @@ void freeAside(std::vector<QStringList> &&old)
         runAside([old = std::move(old)]() mutable {
             setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
             old.clear();
+            giveBackMemory();
         });
     } catch (const Error &) {
         // No thread to spare: freed here, which only takes longer.

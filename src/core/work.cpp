@@ -3,6 +3,7 @@
 #include "core/dispatch.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -17,15 +18,50 @@
 namespace core {
 
 namespace detail {
-struct TrackAccess
+
+struct TrackState
 {
-    static Job *&current(ReadTrack &t) { return t.m_current; }
+    quint64 asked = 0; // the number of the newest read asked for
+    quint64 shown = 0; // the number of the newest read the view shows
+    bool alive = true;
+    ReadTrack *owner = nullptr; // null once it goes
 };
+
+struct ReadAccess
+{
+    using State = ViewRead::State;
+    static State state(const ViewRead &r) { return r.m_state; }
+    static void setState(ViewRead &r, State s) { r.m_state = s; }
+    static quint64 number(const ViewRead &r) { return r.m_number; }
+    static const std::shared_ptr<TrackState> &track(const ViewRead &r) { return r.m_track; }
+    static const std::shared_ptr<TrackState> &track(const ReadTrack &t) { return t.m_state; }
+    static std::weak_ptr<Job> &job(ViewRead &r) { return r.m_job; }
+    static qint64 &waitFrom(ViewRead &r) { return r.m_waitFrom; }
+    static std::shared_ptr<ViewRead> &previous(ViewRead &r) { return r.m_previous; }
+    static ReadRef &newest(ReadTrack &t) { return t.m_newest; }
+    static bool isNewest(const ViewRead &r)
+    {
+        const ReadTrack *owner = r.m_track->owner;
+        return owner && owner->m_newest.get() == &r;
+    }
+    static void resolve(const ViewRead &r) { r.resolve(); }
+    static ReadRef make(const QString &folder, quint64 number, std::shared_ptr<TrackState> track, State state)
+    {
+        auto r = std::make_shared<ViewRead>();
+        r->m_folder = folder;
+        r->m_number = number;
+        r->m_track = std::move(track);
+        r->m_state = state;
+        return r;
+    }
+};
+
 } // namespace detail
 
 namespace {
 
-using detail::TrackAccess;
+using detail::ReadAccess;
+using State = ReadAccess::State;
 
 // The pointer shows that work is going on only when it lasts: a quick read does not
 // make it flicker.
@@ -33,12 +69,15 @@ constexpr int BusyPointerDelayMs = 300;
 
 std::atomic<int> threadsRunning{0};
 std::atomic<int> failingStarts{0};
+thread_local StopSignal *currentStop = nullptr;
+int abandonedReadBoundMs = AbandonedReadBoundMs;
 
 struct Queued
 {
     QPointer<QObject> context;
-    std::vector<const ReadTrack *> waitsFor;
+    std::vector<ReadRef> waitsFor;
     std::function<void()> action;
+    ActionInfo info;
 };
 
 // State of the window's thread. The receiver of handed-back work lives as long as
@@ -47,14 +86,22 @@ struct WorkState
 {
     QObject *receiver = nullptr;
     QTimer *busyTimer = nullptr;
+    QTimer *boundTimer = nullptr;
+    QElapsedTimer clock;
     bool busyShown = false;
     int pending = 0; // counted jobs
     int busyJobs = 0; // counted jobs not yet being taken in
     int holds = 0; // BusyPointerHold objects alive
     bool draining = false;
+    bool late = false; // a queued handler runs after its click
+    bool listSpoiled = false; // an action that adds to the list was dropped
     std::deque<Queued> queue;
+    std::vector<std::weak_ptr<ViewRead>> abandoned; // not in when abandoned
+    std::vector<std::weak_ptr<detail::Job>> started; // not returned yet
     const detail::Job *takingIn = nullptr; // the job whose `done` runs now
 };
+
+void drain();
 
 std::function<void(bool)> &busyIndicator()
 {
@@ -83,28 +130,22 @@ WorkState &state()
                 st.busyShown = true;
             }
         });
+        s.boundTimer = new QTimer(s.receiver);
+        s.boundTimer->setSingleShot(true);
+        QObject::connect(s.boundTimer, &QTimer::timeout, s.receiver, [] { drain(); });
+        s.clock.start();
     }
     return s;
 }
 
-bool waiting(const Queued &q)
+qint64 now()
 {
-    return std::any_of(q.waitsFor.begin(), q.waitsFor.end(), [](const ReadTrack *t) { return t && t->pending(); });
+    return state().clock.elapsed();
 }
 
-void drain()
+bool pendingRead(const ViewRead &r)
 {
-    WorkState &s = state();
-    if (s.draining)
-        return;
-    s.draining = true;
-    while (!s.queue.empty() && !waiting(s.queue.front())) {
-        Queued next = std::move(s.queue.front());
-        s.queue.pop_front();
-        if (next.context)
-            dispatch(next.action);
-    }
-    s.draining = false;
+    return !r.in() && !r.givenUp();
 }
 
 void updateBusy()
@@ -122,66 +163,168 @@ void updateBusy()
     }
 }
 
-// The window that goes may still be the context of queued handlers, half
-// destroyed: they run, or are dropped, once it is gone.
-void drainSoon()
-{
-    QMetaObject::invokeMethod(state().receiver, &drain, Qt::QueuedConnection);
-}
-
-// When the handlers no longer held back run.
-enum class Drain { Now, Soon, ByCaller };
-
-// One job no longer counts: it leaves its tracks, the pointer follows, and the
-// handlers no longer held back run.
-void settle(detail::Job &job, Drain when = Drain::Now)
+// A job no longer counts: the pointer follows.
+void settle(detail::Job &job)
 {
     if (!job.counted)
         return;
     job.counted = false;
     QObject::disconnect(job.watch);
-    for (ReadTrack *t : std::exchange(job.tracks, {}))
-        if (TrackAccess::current(*t) == &job)
-            TrackAccess::current(*t) = nullptr;
     WorkState &s = state();
     --s.pending;
     if (std::exchange(job.busy, false))
         --s.busyJobs;
     updateBusy();
-    if (when == Drain::Now)
-        drain();
-    else if (when == Drain::Soon)
-        drainSoon();
 }
 
-void enqueue(bool first, QObject *context, std::initializer_list<const ReadTrack *> waitsFor,
-             std::function<void()> action)
+bool wanted(const detail::Job &job)
+{
+    return std::any_of(job.reads.begin(), job.reads.end(), [](const ReadRef &r) {
+        return ReadAccess::state(*r) != State::GivenUp && ReadAccess::track(*r)->alive;
+    });
+}
+
+// Nobody needs the job any more: it stops at its next step.
+void stopIfUnwanted(detail::Job &job)
+{
+    if (wanted(job))
+        return;
+    if (job.stop)
+        job.stop->ask();
+    settle(job);
+}
+
+void giveUp(ViewRead &r)
+{
+    if (!pendingRead(r))
+        return;
+    ReadAccess::setState(r, State::GivenUp);
+    ReadAccess::previous(r).reset();
+    if (auto job = ReadAccess::job(r).lock())
+        stopIfUnwanted(*job);
+}
+
+// Fails a read that has not come in: it falls back on the read before it.
+void failRead(ViewRead &r)
+{
+    if (pendingRead(r) && ReadAccess::state(r) != State::Done)
+        ReadAccess::setState(r, State::Failed);
+}
+
+bool waitedFor(const ViewRead *r)
+{
+    for (const Queued &q : state().queue)
+        for (const ReadRef &w : q.waitsFor)
+            if (w.get() == r)
+                return true;
+    return false;
+}
+
+// Abandoned reads no action waits for are given up.
+void sweepAbandoned()
+{
+    auto &list = state().abandoned;
+    std::vector<ReadRef> live;
+    for (const auto &weak : list)
+        if (ReadRef r = weak.lock(); r && pendingRead(*r))
+            live.push_back(std::move(r));
+    list.clear();
+    for (const ReadRef &r : live) {
+        if (ReadAccess::isNewest(*r))
+            continue; // its newer read could not start
+        if (!waitedFor(r.get()))
+            giveUp(*r);
+        else
+            list.push_back(r);
+    }
+}
+
+QString describe(const ActionInfo &info)
+{
+    const QString name = QStringLiteral("«%1»").arg(info.name);
+    return info.folder.isEmpty() ? name : QStringLiteral("%1 per la cartella «%2»").arg(name, info.folder);
+}
+
+void drop(Queued &q, QStringList &told)
 {
     WorkState &s = state();
-    Queued q{QPointer<QObject>(context), std::vector<const ReadTrack *>(waitsFor), std::move(action)};
-    if (s.queue.empty() && !s.draining && !waiting(q)) {
-        dispatch(q.action);
-        return;
-    }
-    if (first)
-        s.queue.push_front(std::move(q));
-    else
-        s.queue.push_back(std::move(q));
-    // A handler put first may not be waiting for anything that is pending.
-    if (!s.draining)
-        drain();
+    if (!q.info.name.isEmpty())
+        told << describe(q.info);
+    for (const ReadRef &r : q.info.asks)
+        giveUp(*r);
+    if (q.info.effect == ListEffect::Adds)
+        s.listSpoiled = true;
+    if (q.info.dropped)
+        q.info.dropped();
 }
 
-// A track's read superseded: once it is the newest read of no track, it no longer
-// holds anything back.
-void detachJob(detail::Job &job, Drain when)
+void drain()
 {
-    auto &tracks = job.tracks;
-    tracks.erase(std::remove_if(tracks.begin(), tracks.end(),
-                                [&](ReadTrack *t) { return TrackAccess::current(*t) != &job; }),
-                 tracks.end());
-    if (tracks.empty())
-        settle(job, when);
+    WorkState &s = state();
+    if (s.draining)
+        return;
+    s.draining = true;
+    QStringList told;
+    for (;;) {
+        sweepAbandoned();
+        if (s.queue.empty()) {
+            s.listSpoiled = false;
+            break;
+        }
+        Queued &front = s.queue.front();
+        bool dropIt = false;
+        if (front.context) {
+            dropIt = std::any_of(front.waitsFor.begin(), front.waitsFor.end(),
+                                 [](const ReadRef &r) { return r->givenUp(); });
+            const auto blocking = std::find_if(front.waitsFor.begin(), front.waitsFor.end(),
+                                               [](const ReadRef &r) { return !r->in(); });
+            if (!dropIt && blocking != front.waitsFor.end()) {
+                // Only an abandoned read with more queued behind its actions is bounded.
+                const qint64 from = ReadAccess::waitFrom(**blocking);
+                if (from < 0 || s.queue.size() < 2)
+                    break;
+                const qint64 left = from + abandonedReadBoundMs - now();
+                if (left > 0) {
+                    s.boundTimer->start(int(left));
+                    break;
+                }
+                giveUp(**blocking);
+                dropIt = true;
+            }
+        }
+        Queued next = std::move(s.queue.front());
+        s.queue.pop_front();
+        if (!next.context)
+            continue;
+        if (!dropIt && next.info.effect == ListEffect::Uses && s.listSpoiled)
+            dropIt = true;
+        if (dropIt) {
+            drop(next, told);
+            continue;
+        }
+        if (next.info.effect == ListEffect::Clears)
+            s.listSpoiled = false;
+        const bool outer = std::exchange(s.late, true);
+        dispatch(next.action);
+        s.late = outer;
+    }
+    if (s.queue.empty())
+        s.boundTimer->stop();
+    s.draining = false;
+    // Comes up later than any click: it takes no typing meant for another control.
+    const bool outer = std::exchange(s.late, true);
+    if (!told.isEmpty())
+        reportFailure(QStringLiteral("Una cartella non ha risposto in tempo: queste azioni non sono state "
+                                     "eseguite.\n%1")
+                          .arg(told.join(QLatin1Char('\n'))));
+    s.late = outer;
+}
+
+// The window that goes may still be the context of queued handlers, half
+// destroyed: they run, or are dropped, once it is gone.
+void drainSoon()
+{
+    QMetaObject::invokeMethod(state().receiver, &drain, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -191,20 +334,91 @@ std::function<void(bool)> setBusyIndicator(std::function<void(bool)> indicator)
     return std::exchange(busyIndicator(), std::move(indicator));
 }
 
+void ViewRead::resolve() const
+{
+    if (m_state != State::Failed)
+        return;
+    if (!m_previous) {
+        m_state = State::Done;
+        return;
+    }
+    m_previous->resolve();
+    if (m_previous->m_state == State::Done) {
+        m_result = m_previous->m_result;
+        m_state = State::Done;
+        m_previous.reset();
+    } else if (m_previous->m_state == State::GivenUp) {
+        m_state = State::GivenUp;
+        m_previous.reset();
+    }
+}
+
+bool ViewRead::in() const
+{
+    resolve();
+    return m_state == State::Done;
+}
+
+bool ViewRead::givenUp() const
+{
+    resolve();
+    return m_state == State::GivenUp;
+}
+
+const std::any *ViewRead::resolved() const
+{
+    return in() && m_result.has_value() ? &m_result : nullptr;
+}
+
+ReadTrack::ReadTrack()
+    : m_state(std::make_shared<detail::TrackState>()),
+      m_newest(ReadAccess::make(QString(), 0, m_state, State::Done))
+{
+    m_state->owner = this;
+}
+
 ReadTrack::~ReadTrack()
 {
     // Its view is going, and so, most likely, is its window: the handlers queued
     // behind it run, or are dropped, once that is over.
-    for (Queued &q : state().queue)
-        std::replace(q.waitsFor.begin(), q.waitsFor.end(), static_cast<const ReadTrack *>(this),
-                     static_cast<const ReadTrack *>(nullptr));
-    if (detail::Job *job = std::exchange(m_current, nullptr))
-        detachJob(*job, Drain::Soon);
+    m_state->alive = false;
+    m_state->owner = nullptr;
+    failRead(*m_newest);
+    drainSoon();
+}
+
+ReadRef ReadTrack::ask(const QString &folder)
+{
+    ReadRef read = ReadAccess::make(folder, ++m_state->asked, m_state, State::Asked);
+    ReadRef older = std::exchange(m_newest, read);
+    // Abandoned: given up at the next turn of the queue unless an action waits for it.
+    if (pendingRead(*older)) {
+        if (ReadAccess::state(*older) == State::Running)
+            ReadAccess::waitFrom(*older) = now();
+        state().abandoned.push_back(older);
+    }
+    ReadAccess::previous(*read) = std::move(older);
+    return read;
+}
+
+bool ReadTrack::pending() const
+{
+    return pendingRead(*m_newest);
+}
+
+ViewRead *ReadTrack::arriving() const
+{
+    if (const detail::Job *job = state().takingIn)
+        for (const ReadRef &r : job->reads)
+            if (ReadAccess::track(*r) == m_state)
+                return r.get();
+    return nullptr;
 }
 
 bool ReadTrack::takingIn() const
 {
-    return m_current && m_current == state().takingIn;
+    const ViewRead *r = arriving();
+    return r && ReadAccess::state(*r) != State::GivenUp && ReadAccess::number(*r) > m_state->shown;
 }
 
 BusyPointerHold::BusyPointerHold()
@@ -233,6 +447,22 @@ bool idle()
 int workThreadsRunning()
 {
     return threadsRunning.load();
+}
+
+namespace testing {
+void setAbandonedReadBound(int ms)
+{
+    abandonedReadBoundMs = ms;
+}
+} // namespace testing
+
+int stuckReads()
+{
+    int stuck = 0;
+    for (const auto &weak : state().started)
+        if (auto job = weak.lock(); job && !job->returned && !wanted(*job))
+            ++stuck;
+    return stuck;
 }
 
 void runAside(std::function<void()> body)
@@ -278,20 +508,28 @@ void handBack(std::function<void()> call)
         Qt::QueuedConnection);
 }
 
-void runInOrder(QObject *context, std::initializer_list<const ReadTrack *> waitsFor, std::function<void()> action)
+void runInOrder(QObject *context, std::vector<ReadRef> waitsFor, std::function<void()> action, ActionInfo info)
 {
-    enqueue(false, context, waitsFor, std::move(action));
+    WorkState &s = state();
+    const bool ready = std::all_of(waitsFor.begin(), waitsFor.end(), [](const ReadRef &r) { return r->in(); });
+    if (s.queue.empty() && !s.draining && ready) {
+        const bool outer = std::exchange(s.late, false);
+        dispatch(action);
+        s.late = outer;
+        return;
+    }
+    s.queue.push_back(Queued{QPointer<QObject>(context), std::move(waitsFor), std::move(action), std::move(info)});
+    drain();
 }
 
-void runSuperseding(QObject *context, ReadTrack &superseded, std::initializer_list<const ReadTrack *> waitsFor,
-                    std::function<void()> action)
+bool runningLate()
 {
-    detail::Job *job = std::exchange(TrackAccess::current(superseded), nullptr);
-    if (!job)
-        return enqueue(false, context, waitsFor, std::move(action));
-    // Put first before what waited for the old read can run.
-    detachJob(*job, Drain::ByCaller);
-    enqueue(true, context, waitsFor, std::move(action));
+    return state().late;
+}
+
+StopSignal *workStop()
+{
+    return currentStop;
 }
 
 namespace testing {
@@ -303,55 +541,188 @@ void failThreadStarts(int count)
 
 namespace detail {
 
-Job::~Job()
+Job::~Job() = default;
+
+void setWorkStop(StopSignal *stop)
 {
-    for (ReadTrack *t : tracks)
-        if (TrackAccess::current(*t) == this)
-            TrackAccess::current(*t) = nullptr;
+    currentStop = stop;
 }
 
-void beginJob(const std::shared_ptr<Job> &job, QObject *context, std::initializer_list<ReadTrack *> tracks)
+// The context's end drops the job.
+void watchContext(const std::shared_ptr<Job> &job, QObject *context)
+{
+    std::weak_ptr<Job> weak = job;
+    job->watch = QObject::connect(context, &QObject::destroyed, state().receiver, [weak] {
+        if (auto j = weak.lock()) {
+            for (const ReadRef &r : j->reads)
+                failRead(*r);
+            if (j->stop)
+                j->stop->ask();
+            settle(*j);
+            drainSoon();
+        }
+    });
+}
+
+bool adoptStuck(QObject *context, const std::vector<ReadRef> &reads)
 {
     WorkState &s = state();
-    // The new read takes its tracks before the old ones let go, so that nothing
-    // waiting for a track runs in between.
-    std::vector<Job *> older;
-    for (ReadTrack *t : tracks) {
-        if (Job *old = std::exchange(TrackAccess::current(*t), job.get()))
-            older.push_back(old);
-        job->tracks.push_back(t);
+    auto &started = s.started;
+    started.erase(std::remove_if(started.begin(), started.end(),
+                                 [](const std::weak_ptr<Job> &w) {
+                                     auto j = w.lock();
+                                     return !j || j->returned;
+                                 }),
+                  started.end());
+    // Needed still: not given up, and its view's newest read or waited for.
+    const auto needed = [](const detail::Job &job) {
+        return std::any_of(job.reads.begin(), job.reads.end(), [](const ReadRef &r) {
+            return ReadAccess::state(*r) != State::GivenUp && ReadAccess::track(*r)->alive
+                && (ReadAccess::isNewest(*r) || waitedFor(r.get()));
+        });
+    };
+    for (const auto &weak : started) {
+        auto job = weak.lock();
+        if (needed(*job) || job->reads.size() != reads.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < reads.size() && same; ++i)
+            same = ReadAccess::track(*job->reads[i]) == ReadAccess::track(*reads[i])
+                && job->reads[i]->folder() == reads[i]->folder();
+        if (!same || !job->stop->withdraw())
+            continue;
+        // The same folder of the same view, not returned yet: its thread goes on
+        // for the new reads rather than a second one being stuck beside it.
+        for (const ReadRef &r : job->reads)
+            if (pendingRead(*r)) {
+                ReadAccess::setState(*r, State::GivenUp);
+                ReadAccess::previous(*r).reset();
+            }
+        const bool counted = job->counted;
+        job->reads = reads;
+        for (const ReadRef &r : reads) {
+            ReadAccess::setState(*r, State::Running);
+            ReadAccess::job(*r) = job;
+        }
+        if (!counted) {
+            job->counted = true;
+            job->busy = true;
+            ++s.pending;
+            ++s.busyJobs;
+            updateBusy();
+            watchContext(job, context);
+        }
+        return true;
     }
-    for (Job *old : older)
-        detachJob(*old, Drain::ByCaller);
+    if (int(std::count_if(started.begin(), started.end(), [](const std::weak_ptr<Job> &w) { return !wanted(*w.lock()); }))
+        >= StuckReadLimit)
+        throw Error(QStringLiteral("Troppe cartelle non rispondono: %1 letture sono ancora ferme. Riprova quando "
+                                   "qualcuna di quelle cartelle avrà risposto.")
+                        .arg(StuckReadLimit));
+    return false;
+}
+
+void failReads(const std::vector<ReadRef> &reads)
+{
+    for (const ReadRef &r : reads) {
+        // A newer read that cannot start: the one it abandoned counts again.
+        ReadTrack *owner = ReadAccess::track(*r)->owner;
+        ReadRef &previous = ReadAccess::previous(*r);
+        if (owner && ReadAccess::newest(*owner) == r && previous && pendingRead(*previous)) {
+            ReadAccess::waitFrom(*previous) = -1;
+            ReadAccess::newest(*owner) = previous;
+        }
+        failRead(*r);
+    }
+    drainSoon();
+}
+
+void beginJob(const std::shared_ptr<Job> &job, QObject *context, std::vector<ReadRef> reads)
+{
+    WorkState &s = state();
+    for (const ReadRef &r : reads) {
+        ReadAccess::setState(*r, State::Running);
+        ReadAccess::job(*r) = job;
+        if (!ReadAccess::isNewest(*r)) {
+            // Abandoned before it started: its bound starts now.
+            ReadAccess::waitFrom(*r) = now();
+            s.abandoned.push_back(r);
+        }
+    }
+    job->reads = std::move(reads);
     job->counted = true;
     job->busy = true;
     ++s.pending;
     ++s.busyJobs;
+    s.started.push_back(job);
     updateBusy();
-    std::weak_ptr<Job> weak = job;
-    job->watch = QObject::connect(context, &QObject::destroyed, s.receiver, [weak] {
-        if (auto j = weak.lock())
-            settle(*j, Drain::Soon);
-    });
+    watchContext(job, context);
+    drain();
 }
 
 void deliver(std::shared_ptr<Job> job)
 {
     handBack([job = std::move(job)] {
+        job->returned = true;
         if (!job->counted)
-            return; // superseded, or its window has gone
+            return; // given up, or its window has gone
         WorkState &s = state();
-        // The work is over, so the pointer is too; but it counts as pending until it
-        // is taken in, so a failure box shown here holds the queued handlers back.
+        // The work is over, so the pointer is too; but its reads are pending until
+        // taken in, so a failure box shown here holds the queued handlers back.
         if (std::exchange(job->busy, false)) {
             --s.busyJobs;
             updateBusy();
         }
-        const Job *outer = std::exchange(s.takingIn, job.get());
-        dispatch([&] { job->finish(std::exchange(job->failure, nullptr)); });
-        s.takingIn = outer;
+        // What it shows comes up later than the click that asked for the read.
+        const bool outerLate = std::exchange(s.late, true);
+        std::exception_ptr failure = std::exchange(job->failure, nullptr);
+        bool stopped = false;
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const Stopped &) {
+                stopped = true;
+            } catch (...) {
+            }
+        }
+        bool ok = false;
+        if (stopped) {
+            // Asked to stop, then wanted again before the request was taken back.
+            QStringList folders;
+            for (const ReadRef &r : job->reads)
+                folders << r->folder();
+            reportFailure(QStringLiteral("La lettura della cartella «%1» è stata interrotta: aprila di nuovo.")
+                              .arg(folders.value(0)));
+        } else {
+            // A read that came in no longer falls back on the one before it: let go
+            // first, the older result is freed with the view's old content, off the
+            // window's thread.
+            if (!failure)
+                for (const ReadRef &r : job->reads)
+                    ReadAccess::previous(*r).reset();
+            const Job *outer = std::exchange(s.takingIn, job.get());
+            dispatch([&] {
+                job->finish(failure);
+                ok = true;
+            });
+            s.takingIn = outer;
+        }
         job->finish = nullptr;
+        for (const ReadRef &r : job->reads) {
+            if (ReadAccess::state(*r) != State::Running)
+                continue;
+            if (ok) {
+                ReadAccess::setState(*r, State::Done);
+                ReadAccess::previous(*r).reset();
+                auto &track = *ReadAccess::track(*r);
+                track.shown = std::max(track.shown, ReadAccess::number(*r));
+            } else {
+                ReadAccess::setState(*r, State::Failed);
+            }
+        }
+        s.late = outerLate;
         settle(*job);
+        drain();
     });
 }
 
@@ -362,7 +733,9 @@ void deliverProgress(std::shared_ptr<Job> job, std::function<void()> show)
             return;
         WorkState &s = state();
         const Job *outer = std::exchange(s.takingIn, job.get());
+        const bool outerLate = std::exchange(s.late, true);
         dispatch([&] { show(); });
+        s.late = outerLate;
         s.takingIn = outer;
     });
 }

@@ -160,7 +160,7 @@ TreeRead treeOf(const QByteArray &path, const QStringList &subfolders)
 
 TreeRead readTree(const QByteArray &path)
 {
-    return treeOf(path, core::readFolder(path, core::EntryKind::Folders));
+    return treeOf(path, core::readFolder(path, core::EntryKind::Folders, core::workStop()));
 }
 
 } // namespace
@@ -192,7 +192,12 @@ int FolderTree::openFolderRow() const
 void FolderTree::open(const QByteArray &path)
 {
     core::startWork(
-        this, {&m_track}, [path] { return readTree(path); }, [this](TreeRead &&read) { showTree(std::move(read)); });
+        this, {m_track.ask(core::nameToText(path))}, [path] { return readTree(path); },
+        [this](TreeRead &&read) {
+            m_track.arriving()->keep(read.path);
+            if (m_track.takingIn())
+                showTree(std::move(read));
+        });
 }
 
 void FolderTree::showTree(TreeRead &&read)
@@ -240,13 +245,23 @@ FileList::FileList(QWidget *parent, FirstFolder first) : ListBox(parent)
 
 void FileList::showFolder(const QString &path)
 {
+    showFolder(path, m_track.ask(path));
+}
+
+void FileList::showFolder(const QString &path, const core::ReadRef &read)
+{
+    if (read->givenUp())
+        return;
     // Everything is read first: a folder that cannot be listed leaves the list as it was.
     core::startWork(
-        this, {&m_track},
-        [folder = core::textToName(path)] { return std::pair(folder, core::readFolder(folder, core::EntryKind::Files)); },
-        [this](std::pair<QByteArray, QStringList> &&read) {
-            m_folder = std::move(read.first);
-            m_model->reset(std::move(read.second));
+        this, {read},
+        [folder = core::textToName(path)] { return Listing{folder, core::readFolder(folder, core::EntryKind::Files, core::workStop())}; },
+        [this](Listing &&read) {
+            m_track.arriving()->keep(read);
+            if (!m_track.takingIn())
+                return;
+            m_folder = std::move(read.folder);
+            m_model->reset(std::move(read.names));
             m_screenfulOf = nullptr;
         });
 }
@@ -267,8 +282,9 @@ void openStartFolder(FolderTree &tree, FileList &files, const QByteArray &reques
     };
     auto shown = std::make_shared<Shown>();
     using Read = std::pair<TreeRead, core::StartFolder>;
+    const QString folder = core::nameToText(requested);
     core::startWorkShowing<Read>(
-        &tree, {&tree.m_track, &files.m_track},
+        &tree, {tree.m_track.ask(folder), files.m_track.ask(folder)},
         [requested, shown, list = QPointer<FileList>(&files)](const std::function<void(Read &&)> &progress) {
             // Usually read already, since the program started.
             bool screenful = false;
@@ -300,6 +316,8 @@ void openStartFolder(FolderTree &tree, FileList &files, const QByteArray &reques
             }
         },
         [&tree, &files, shown](Read &&read) {
+            tree.m_track.arriving()->keep(read.first.path);
+            files.m_track.arriving()->keep(Listing{read.second.path, read.second.files});
             if (files.m_track.takingIn() && !shown->files) {
                 files.m_folder = read.second.path;
                 files.m_model->reset(std::move(read.second.files));

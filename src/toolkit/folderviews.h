@@ -11,6 +11,13 @@ class FileList;
 class FolderTreeModel;
 struct TreeRead;
 
+// What a read of the file list gives the actions that recorded it.
+struct Listing
+{
+    QByteArray folder;
+    QStringList names;
+};
+
 // Whether a view lists the program's current folder as soon as it is made, or
 // waits to be given its first folder (openStartFolder).
 enum class FirstFolder { Current, Given };
@@ -29,13 +36,14 @@ public:
     // Opens the folder shown in `row` (what a double-click does). The folder is read
     // off the window's thread; the tree shows it once it has been read. If it cannot
     // be read the user is told why and the tree stays as it was. It never waits for
-    // an earlier read of the tree: the newer read supersedes it.
+    // an earlier read of the tree: the older one is abandoned (core/work.h).
     void openRow(int row);
     // Opens a folder given as raw path bytes, with the same rule.
     void open(const QByteArray &path);
     // Row of the open folder.
     int openFolderRow() const;
-    // Its reads: the handlers that read the open folder wait for them.
+    // Its reads (each keeps its folder's path as raw bytes): the handlers that read
+    // the open folder wait for them.
     core::ReadTrack &reads() { return m_track; }
 
 protected:
@@ -63,8 +71,11 @@ public:
     // Switches to the folder `path` (text as the folder tree writes it) and lists
     // its files. The folder is read off the window's thread and the list changes
     // when it has been read; if it cannot be read the user is told why and the list
-    // keeps its previous folder and entries. A newer read supersedes this one.
+    // keeps its previous folder and entries. A newer read abandons this one.
     void showFolder(const QString &path);
+    // As showFolder, for `read`, asked for on reads() beforehand; nothing if it has
+    // been given up. Its result is kept as a Listing.
+    void showFolder(const QString &path, const core::ReadRef &read);
     // The folder whose files the list holds.
     QString path() const;
     // Its reads: the handlers that use the listed files wait for them.

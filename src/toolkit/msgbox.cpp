@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace tk {
 
@@ -30,6 +31,54 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
     }
     return QMessageBox::NoIcon;
 }
+
+// Eats the keys and clicks meant for `box` while it lives, its buttons shown disabled.
+class InputGuard : public QObject
+{
+public:
+    explicit InputGuard(QMessageBox &box) : QObject(&box), m_box(box)
+    {
+        qApp->installEventFilter(this);
+        for (QAbstractButton *b : box.buttons())
+            b->setEnabled(false);
+    }
+    ~InputGuard() override
+    {
+        qApp->removeEventFilter(this);
+        for (QAbstractButton *b : m_box.buttons())
+            b->setEnabled(true);
+    }
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto *w = qobject_cast<QWidget *>(watched);
+            return w && w->window() == &m_box;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QMessageBox &m_box;
+};
+
+void exec(QMessageBox &box, bool late)
+{
+    // The guard goes with its timer, or with the box.
+    if (late) {
+        auto *guard = new InputGuard(box);
+        QTimer::singleShot(LateBoxGuardMs, guard, [guard] { delete guard; });
+    }
+    box.exec();
+}
+
 } // namespace
 
 MessageBoxHook setMessageBoxHook(MessageBoxHook h)
@@ -40,8 +89,9 @@ MessageBoxHook setMessageBoxHook(MessageBoxHook h)
 
 MessageAnswer showMessage(const QString &prompt, MessageButtons buttons, MessageIcon icon, const QString &title)
 {
+    const bool late = core::runningLate();
     if (hook()) {
-        if (const auto answer = hook()(MessageBoxCall{prompt, buttons, icon, title}))
+        if (const auto answer = hook()(MessageBoxCall{prompt, buttons, icon, title, late}))
             return *answer;
     }
 
@@ -61,13 +111,13 @@ MessageAnswer showMessage(const QString &prompt, MessageButtons buttons, Message
         no->setText(QStringLiteral("No"));
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(no);
-        box.exec();
+        exec(box, late);
         return box.clickedButton() == no ? MessageAnswer::No : MessageAnswer::Yes;
     }
     QAbstractButton *ok = box.addButton(QMessageBox::Ok);
     ok->setText(QStringLiteral("OK"));
     box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    exec(box, late);
     return MessageAnswer::Ok;
 }
 

@@ -17,10 +17,17 @@ struct MessageBoxCall
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
     QString title;
+    bool late = false; // shown later than the click that asked for it
 };
 
+// How long a box shown later than its click takes no key and no click: about the
+// time a typist needs to notice that a box has come up under the typing.
+constexpr int LateBoxGuardMs = 600;
+
 // Shows a modal box and returns the button pressed. The buttons are in Italian;
-// with Yes/No, Yes is the default and Escape answers No.
+// with Yes/No, Yes is the default and Escape answers No. A box asked for by a
+// handler that runs later than its click (core::runningLate) takes no input for
+// LateBoxGuardMs: keys typed for another control do not answer it.
 MessageAnswer showMessage(const QString &prompt, MessageButtons buttons, MessageIcon icon, const QString &title);
 
 // Tests answer modal boxes through this hook: it sees each call and returns the

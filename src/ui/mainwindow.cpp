@@ -20,7 +20,10 @@
 #include "toolkit/screen.h"
 #include "core/work.h"
 
+#include "core/names.h"
+
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QShortcut>
 
 #include <iterator>
@@ -228,33 +231,65 @@ void MainWindow::connectHandlers()
     auto on = [this](auto *sender, auto signal, void (MainWindow::*handler)()) {
         connect(sender, signal, this, [this, handler] { core::dispatch([&] { (this->*handler)(); }); });
     };
-    // Handlers of the folders and the print list wait for the reads they depend on
-    // and run in the order asked (core/work.h). The settings boxes read no folder
-    // and the user types into them meanwhile, so their handlers run at once, as do
-    // the window's own labels and the logo; so does opening a folder in the tree,
-    // whose newer read supersedes an older one.
-    core::ReadTrack *tree = &folderTree->reads();
-    core::ReadTrack *files = &fileList->reads();
-    connect(selectFolderButton, &tk::Button::activated, this, [this, tree, files] {
-        core::runSuperseding(this, *files, {tree}, [this] { selectFolder(); });
+    // The handlers of the folders and the print list record, at the click, the
+    // reads of the views they depend on, and run in click order with those reads'
+    // results (core/work.h). The settings boxes read no folder and the user types
+    // into them meanwhile, so their handlers run at once, as do the window's own
+    // labels and the logo; so does opening a folder in the tree.
+    connect(selectFolderButton, &tk::Button::activated, this, [this] {
+        const core::ReadRef treeRead = folderTree->reads().newest();
+        const QString folder = treeRead->in() ? folderTree->path() : treeRead->folder();
+        const core::ReadRef filesRead = fileList->reads().ask(folder);
+        core::runInOrder(this, {treeRead}, [this, treeRead, filesRead] { selectFolder(*treeRead, filesRead); },
+                       {selectFolderButton->text(), folder, core::ListEffect::None, {filesRead}, {}});
     });
-    connect(appendButton, &tk::Button::activated, this, [this, files] {
+    connect(appendButton, &tk::Button::activated, this, [this] {
         // "Stampa" is enabled as the very first step, which reads nothing: a click on
         // it right after this one is not lost while the block waits for a read.
         printButton->setEnabled(true);
-        core::runInOrder(this, {files}, [this] { appendToList(); });
+        const core::ReadRef filesRead = fileList->reads().newest();
+        const QString folder = filesRead->in() ? fileList->path() : filesRead->folder();
+        core::runInOrder(this, {filesRead}, [this, filesRead] { appendBlock(*filesRead); },
+                       {appendButton->text(), folder, core::ListEffect::Adds, {}, {}});
     });
-    connect(clearListButton, &tk::Button::activated, this,
-            [this, files] { core::runInOrder(this, {files}, [this] { clearList(); }); });
-    connect(printButton, &tk::Button::activated, this, [this, files] {
+    connect(clearListButton, &tk::Button::activated, this, [this] {
+        core::runInOrder(this, {}, [this] { clearList(); },
+                       {clearListButton->text(), {}, core::ListEffect::Clears, {}, {}});
+    });
+    connect(printButton, &tk::Button::activated, this, [this] {
+        // The open question takes this click, as it would with instant reads.
+        if (m_printAsked)
+            return;
+        // The size box told of this size as it lost the focus to this button (Tab,
+        // then Space): once is enough for one click.
+        const bool sizeTold = std::exchange(m_sizeToldFor, QString()) == fontSizeBox->text() && printButton->hasFocus();
+        m_printAsked = true;
         // The settings as the boxes hold them at the click, as with instant reads.
-        core::runInOrder(this, {files},
-                       [this, settings = printing::PrintSettings{fontBox->text(), fontSizeBox->text(), titleBox->text()}] {
-                           print(settings);
-                       });
+        core::runInOrder(
+            this, {},
+            [this, sizeTold, settings = printing::PrintSettings{fontBox->text(), fontSizeBox->text(), titleBox->text()}] {
+                const auto asked = qScopeGuard([this] { m_printAsked = false; });
+                try {
+                    print(settings);
+                } catch (const core::Error &e) {
+                    if (!sizeTold || e.message() != m_sizeMessage)
+                        throw;
+                }
+            },
+            {printButton->text(), {}, core::ListEffect::Uses, {}, [this] { m_printAsked = false; }});
+    });
+    connect(fontSizeBox, &tk::LineEdit::focusLost, this, [this] {
+        core::dispatch([&] {
+            try {
+                applyFontSize();
+            } catch (const core::Error &e) {
+                m_sizeToldFor = fontSizeBox->text();
+                m_sizeMessage = e.message();
+                throw;
+            }
+        });
     });
     on(fontBox, &tk::ComboBox::chosen, &MainWindow::applyChosenFont);
-    on(fontSizeBox, &tk::LineEdit::focusLost, &MainWindow::applyFontSize);
     on(titleBox, &tk::LineEdit::focusGained, &MainWindow::clearTitle);
     on(titleBox, &tk::LineEdit::clicked, &MainWindow::clearTitle);
     on(closeLabel, &tk::Label::clicked, &MainWindow::closeWindow);
@@ -324,6 +359,13 @@ void MainWindow::selectFolder()
     fileList->showFolder(folderTree->path());
 }
 
+void MainWindow::selectFolder(const core::ViewRead &treeRead, const core::ReadRef &filesRead)
+{
+    // The folder the tree's read gave at the click, whatever the tree shows now.
+    const QByteArray *folder = treeRead.result<QByteArray>();
+    fileList->showFolder(folder ? core::nameToText(*folder) : folderTree->path(), filesRead);
+}
+
 void MainWindow::startPrint()
 {
     print({fontBox->text(), fontSizeBox->text(), titleBox->text()});
@@ -356,16 +398,30 @@ void MainWindow::printEnded()
 
 void MainWindow::appendToList()
 {
+    appendBlock(tk::Listing{core::textToName(fileList->path()), fileList->items()});
+}
+
+void MainWindow::appendBlock(const core::ViewRead &filesRead)
+{
+    // The file list's read the click saw: what the list shows while that read is its
+    // newest, else what the read kept.
+    const tk::Listing *listing = filesRead.result<tk::Listing>();
+    if (!listing || fileList->reads().newest().get() == &filesRead)
+        return appendToList();
+    appendBlock(*listing);
+}
+
+void MainWindow::appendBlock(const tk::Listing &listing)
+{
     // First of all: "Stampa" stays enabled even when a read below fails.
     printButton->setEnabled(true);
-    // The block names the folder whose files it holds: the file list's own, which
-    // may differ from the tree's when a read failed or the tree moved on since.
+    // The block names the folder whose files it holds: the file list's read's own,
+    // which may differ from the tree's when a read failed or the tree moved on since.
     // The names go in as the file list's shared list, not a line at a time
     // (`build/bench/listing_bench 1000000 3`: 1,000,000 names took 387 ms on the window's thread that way).
-    const QStringList names = fileList->items();
     const core::UpdateBatch oneInsertion;
-    printList->addLines(core::folderBlockHead(fileList->path()));
-    printList->addTexts(names);
+    printList->addLines(core::folderBlockHead(core::nameToText(listing.folder)));
+    printList->addTexts(listing.names);
 }
 
 void MainWindow::clearList()

@@ -17,6 +17,7 @@ class ComboBox;
 class Button;
 class FolderTree;
 class FileList;
+struct Listing;
 class Frame;
 class Image;
 class Label;
@@ -72,10 +73,12 @@ public:
     void drag(int button, int shift, float x, float y);
     void endDrag(int button, int shift, float x, float y);
 
+    // Carries the tree's folder over to the file list.
     void selectFolder();
     void startPrint();
     // What "Stampa" does with the settings the boxes held when it was clicked.
     void print(const printing::PrintSettings &settings);
+    // Appends the file list's folder block as the list shows it.
     void appendToList();
     void clearList();
     void applyChosenFont();
@@ -102,6 +105,15 @@ private:
     void applyPictures();
 
     void printEnded();
+    // What "Seleziona cartella >>>" and "Aggiungi alla lista >>>" do with the reads
+    // their click saw.
+    void selectFolder(const core::ViewRead &treeRead, const core::ReadRef &filesRead);
+    void appendBlock(const core::ViewRead &filesRead);
+    void appendBlock(const tk::Listing &listing);
+
+    bool m_printAsked = false; // a "Stampa" is queued or asks its question
+    QString m_sizeToldFor; // the size the size box told of as it lost the focus
+    QString m_sizeMessage; // and what it said
 
     QPointer<AboutWindow> m_about;
     std::unique_ptr<printing::PrintJobs> m_printJobs;

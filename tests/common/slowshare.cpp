@@ -11,6 +11,9 @@
 //   lookup=PATH   even a look-up of PATH (stat, open, chdir) never ends
 //   vanish=PATH   PATH lists once; its next listing takes SECONDS and then finds
 //                 it removed, as a folder removed while it is read
+//   slow=PATH     the listing of PATH takes SECONDS (or never ends); the others
+//                 answer at once
+//   later=PATH    as slow, but the first listing of PATH answers at once
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -28,8 +31,9 @@
 namespace {
 
 double delaySeconds = 0; // below zero: forever
-std::string hangPath, lookupPath, vanishPath;
+std::string hangPath, lookupPath, vanishPath, slowPath, laterPath;
 std::atomic<int> vanishListings{0};
+std::atomic<int> laterListings{0};
 std::atomic<bool> vanished{false};
 
 [[noreturn]] void hangForever()
@@ -90,9 +94,13 @@ int readdir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_
     const Entry *folder = find(path);
     if (!folder || !folder->folder)
         return -ENOTDIR;
-    const bool ruled = !hangPath.empty() || !lookupPath.empty() || !vanishPath.empty();
+    bool ruled = !hangPath.empty() || !lookupPath.empty() || !vanishPath.empty();
     if (under(path, hangPath))
         hangForever();
+    if (std::strcmp(path, slowPath.c_str()) == 0 || (std::strcmp(path, laterPath.c_str()) == 0 && laterListings++ > 0))
+        ruled = false; // as if no rule held for it
+    else if (!slowPath.empty() || !laterPath.empty())
+        ruled = true;
     if (under(path, vanishPath) && vanishListings++ > 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(std::max(delaySeconds, 0.0)));
         vanished = true;
@@ -125,7 +133,7 @@ int readdir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s MOUNTPOINT SECONDS|forever [hang=PATH|lookup=PATH|vanish=PATH...]\n",
+        std::fprintf(stderr, "usage: %s MOUNTPOINT SECONDS|forever [hang=PATH|lookup=PATH|vanish=PATH|slow=PATH|later=PATH...]\n",
                      argv[0]);
         return 2;
     }
@@ -140,6 +148,10 @@ int main(int argc, char **argv)
             lookupPath = value;
         else if (name == "vanish")
             vanishPath = value;
+        else if (name == "slow")
+            slowPath = value;
+        else if (name == "later")
+            laterPath = value;
         else
             return std::fprintf(stderr, "unknown rule: %s\n", argv[i]), 2;
     }

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/folders.h"
 #include "core/names.h"
+#include "core/stop.h"
 
 #include <QCollator>
 #include <QTest>
@@ -30,6 +31,8 @@ private slots:
     void emptyAndFolderOnly();
     void failures_data();
     void failures();
+    void stopAsked_data();
+    void stopAsked();
 };
 
 void TestFolders::order_data()
@@ -268,6 +271,41 @@ void TestFolders::failures()
         }
     });
     ::chmod((f / name).constData(), 0755);
+}
+
+
+void TestFolders::stopAsked_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("small folder, stop asked: none sorted") << 10 << true;
+    QTest::newRow("large folder, stop asked: the listing ends at a batch") << 20000 << true;
+    QTest::newRow("large folder, stop taken back: read whole") << 20000 << false;
+}
+
+void TestFolders::stopAsked()
+{
+    // A read nobody needs any more stops at its next step, with nothing returned.
+    QFETCH(int, files);
+    QFETCH(bool, asked);
+    fixture::Folder folder;
+    for (int i = 0; i < files; ++i)
+        fixture::makeFile(folder / QByteArray::number(i));
+    core::StopSignal stop;
+    stop.ask();
+    if (!asked)
+        QVERIFY(stop.withdraw());
+    bool stopped = false;
+    qsizetype read = 0;
+    try {
+        read = core::readFolder(folder.path, EntryKind::Files, &stop).size();
+    } catch (const core::Stopped &) {
+        stopped = true;
+    }
+    QCOMPARE(stopped, asked);
+    QCOMPARE(read, asked ? 0 : files);
+    // Once the read has stopped, the request can no longer be taken back.
+    QCOMPARE(stop.withdraw(), !asked);
 }
 
 QTEST_APPLESS_MAIN(TestFolders)

@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include "core/failure.h"
+#include "core/stop.h"
 #include "core/work.h"
 
 #include <QApplication>
@@ -11,7 +12,9 @@
 
 #include <optional>
 
+#include <atomic>
 #include <future>
+#include <thread>
 #include <memory>
 
 namespace {
@@ -23,6 +26,13 @@ struct Gate
     std::shared_future<void> opened = open.get_future().share();
     void let() { open.set_value(); }
 };
+
+// A newer read of `track`, of a folder of its own.
+core::ReadRef ask(core::ReadTrack &track)
+{
+    static int folders = 0;
+    return track.ask(QStringLiteral("/cartella%1").arg(++folders));
+}
 
 } // namespace
 
@@ -49,8 +59,11 @@ private slots:
     void busyPointerHeldBeyondTheWork();
     void stuckThreadIsLeftBehind();
     void handlerWaitsOnlyForItsTracks();
-    void newerReadSupersedes();
-    void supersedingHandlerGoesFirst();
+    void abandonedReadServesItsActions();
+    void abandonedReadBound_data();
+    void abandonedReadBound();
+    void unneededReadStops();
+    void stuckReadsBounded();
     void oneReadForTwoTracks();
     void threadThatCannotStart();
     void busyPointerForWorkStartedOnTakingIn();
@@ -63,7 +76,7 @@ void TestWork::idleRunsAtOnce()
     QObject context;
     int runs = 0;
     core::ReadTrack track;
-    core::runInOrder(&context, {&track}, [&] { ++runs; });
+    core::runInOrder(&context, {track.newest()}, [&] { ++runs; });
     QCOMPARE(runs, 1);
     QVERIFY(core::idle());
 }
@@ -87,28 +100,31 @@ void TestWork::queuedInOrderAfterTheWork()
         tracks.push_back(std::make_unique<core::ReadTrack>());
         // The result is made on the work's thread, as a folder's names are.
         core::startWork(
-            &context, {tracks.back().get()}, [opened = gates.back()->opened, i] { return opened.wait(), QStringLiteral("work %1").arg(i); },
+            &context, {ask(*tracks.back())}, [opened = gates.back()->opened, i] { return opened.wait(), QStringLiteral("work %1").arg(i); },
             [&](QString &&done) { log << done; });
     }
     QCOMPARE(core::pendingWork(), works);
     const auto all = [&](auto &&action) {
         switch (works) {
         case 1:
-            return core::runInOrder(&context, {tracks[0].get()}, action);
+            return core::runInOrder(&context, {tracks[0]->newest()}, action);
         default:
-            return core::runInOrder(&context, {tracks[0].get(), tracks[1].get(), tracks[2].get()}, action);
+            return core::runInOrder(&context, {tracks[0]->newest(), tracks[1]->newest(), tracks[2]->newest()}, action);
         }
     };
     all([&] { log << QStringLiteral("first"); });
+    // A read asked for at a click and started when its handler runs holds the
+    // handlers clicked after it back in turn.
+    core::ReadRef secondsRead;
     all([&] {
         log << QStringLiteral("second");
-        // Work started by a queued handler holds the ones after it back in turn.
         auto gate = std::make_shared<Gate>();
         gate->let();
         core::startWork(
-            &context, {tracks[0].get()}, [gate] { return gate->opened.wait(), 2; },
+            &context, {secondsRead}, [gate] { return gate->opened.wait(), 2; },
             [&](int) { log << QStringLiteral("work of second"); });
     });
+    secondsRead = ask(*tracks[0]);
     all([&] { log << QStringLiteral("third"); });
     QTest::qWait(20);
     QVERIFY2(!log.contains(QStringLiteral("first")), "a handler ran before the work it waits for");
@@ -135,9 +151,9 @@ void TestWork::failureShownBeforeTheQueue()
     bool done = false;
     QStringList seenByQueued;
     core::startWork(
-        &context, {&track}, []() -> int { throw core::Error(QStringLiteral("Impossibile leggere la cartella «x».")); },
+        &context, {ask(track)}, []() -> int { throw core::Error(QStringLiteral("Impossibile leggere la cartella «x».")); },
         [&](int) { done = true; });
-    core::runInOrder(&context, {&track}, [&] {
+    core::runInOrder(&context, {track.newest()}, [&] {
         for (const tk::MessageBoxCall &c : boxes.shown)
             seenByQueued << c.prompt;
     });
@@ -156,9 +172,9 @@ void TestWork::goneContextDropsResultAndQueue()
     Gate gate;
     bool taken = false, queuedForGone = false, queuedForOther = false;
     core::startWork(
-        context.get(), {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [&](int) { taken = true; });
-    core::runInOrder(context.get(), {&track}, [&] { queuedForGone = true; });
-    core::runInOrder(&other, {&track}, [&] { queuedForOther = true; });
+        context.get(), {ask(track)}, [opened = gate.opened] { return opened.wait(), 1; }, [&](int) { taken = true; });
+    core::runInOrder(context.get(), {track.newest()}, [&] { queuedForGone = true; });
+    core::runInOrder(&other, {track.newest()}, [&] { queuedForOther = true; });
     context.reset();
     // Its work no longer counts: what waited behind it runs now.
     QCOMPARE(core::pendingWork(), 0);
@@ -176,7 +192,7 @@ void TestWork::busyPointerWhileWorkLasts()
     core::ReadTrack track;
     Gate gate;
     core::startWork(
-        &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+        &context, {ask(track)}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
     QVERIFY(!QGuiApplication::overrideCursor());
     QTRY_VERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
@@ -211,9 +227,9 @@ void TestWork::busyPointerHeldBeyondTheWork()
     core::ReadTrack track;
     Gate gate;
     core::startWork(
-        &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+        &context, {ask(track)}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
     bool ran = false;
-    core::runInOrder(&context, {&track}, [&] { ran = true; });
+    core::runInOrder(&context, {track.newest()}, [&] { ran = true; });
     gate.let();
     fixture::waitIdle();
     QVERIFY(ran);
@@ -234,7 +250,7 @@ void TestWork::stuckThreadIsLeftBehind()
         QObject context;
         core::ReadTrack track;
         core::startWork(
-            &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+            &context, {ask(track)}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
         QCOMPARE(core::workThreadsRunning(), 1);
     }
     QVERIFY(core::idle());
@@ -250,60 +266,168 @@ void TestWork::handlerWaitsOnlyForItsTracks()
     core::ReadTrack tree, files;
     Gate gate;
     core::startWork(
-        &context, {&tree}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+        &context, {ask(tree)}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
     bool filesHandler = false, treeHandler = false;
-    core::runInOrder(&context, {&files}, [&] { filesHandler = true; });
+    core::runInOrder(&context, {files.newest()}, [&] { filesHandler = true; });
     QVERIFY(filesHandler);
-    core::runInOrder(&context, {&tree}, [&] { treeHandler = true; });
+    core::runInOrder(&context, {tree.newest()}, [&] { treeHandler = true; });
     QVERIFY(!treeHandler);
     gate.let();
     fixture::waitIdle();
     QVERIFY(treeHandler);
 }
 
-void TestWork::newerReadSupersedes()
+void TestWork::abandonedReadServesItsActions()
 {
-    // The first read never returns while the test runs: the second one alone counts,
-    // and what waited for the first runs after the second, with its result.
+    // The action recorded the first read; the view shows the newest read that came
+    // in; the action runs with the first read's result once it comes.
     QObject context;
     core::ReadTrack track;
-    Gate stuck, second;
+    Gate first, second;
     QStringList log;
+    const auto done = [&](QString &&r) {
+        track.arriving()->keep(r);
+        log << r + (track.takingIn() ? QStringLiteral(" shown") : QString());
+    };
     core::startWork(
-        &context, {&track}, [opened = stuck.opened] { return opened.wait(), QStringLiteral("first read"); },
-        [&](QString &&r) { log << r; });
-    core::runInOrder(&context, {&track}, [&] { log << QStringLiteral("queued"); });
+        &context, {ask(track)}, [opened = first.opened] { return opened.wait(), QStringLiteral("first read"); }, done);
+    const core::ReadRef recorded = track.newest();
+    core::runInOrder(&context, {recorded}, [&] { log << QStringLiteral("queued with ") + *recorded->result<QString>(); });
     core::startWork(
-        &context, {&track}, [opened = second.opened] { return opened.wait(), QStringLiteral("second read"); },
-        [&](QString &&r) { log << r; });
-    QCOMPARE(core::pendingWork(), 1);
+        &context, {ask(track)}, [opened = second.opened] { return opened.wait(), QStringLiteral("second read"); }, done);
     second.let();
-    QTRY_VERIFY(core::idle());
-    QCOMPARE(log, (QStringList{"second read", "queued"}));
-    stuck.let();
-    QTRY_COMPARE(core::workThreadsRunning(), 0);
-    QCoreApplication::processEvents();
-    QCOMPARE(log, (QStringList{"second read", "queued"}));
+    QTRY_COMPARE(log, QStringList{"second read shown"});
+    QVERIFY(!core::idle());
+    first.let();
+    fixture::waitIdle();
+    QCOMPARE(log, (QStringList{"second read shown", "first read", "queued with first read"}));
 }
 
-void TestWork::supersedingHandlerGoesFirst()
+void TestWork::abandonedReadBound_data()
 {
+    QTest::addColumn<bool>("comes"); // the abandoned read comes in within its bound
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("in within the bound: all, in order")
+        << true << QStringList{"add /a", "print", "add /b", "clear", "print"};
+    QTest::newRow("never in: its action and the print behind it dropped")
+        << false << QStringList{"add /b", "clear", "print"};
+}
+
+void TestWork::abandonedReadBound()
+{
+    QFETCH(bool, comes);
+    QFETCH(QStringList, log);
+    core::testing::setAbandonedReadBound(500);
+    const auto restore = qScopeGuard([] { core::testing::setAbandonedReadBound(core::AbandonedReadBoundMs); });
     QObject context;
-    core::ReadTrack tree, files;
-    Gate stuck;
-    QStringList log;
-    core::startWork(
-        &context, {&files}, [opened = stuck.opened] { return opened.wait(), 0; }, [&](int) { log << "stuck"; });
-    core::runInOrder(&context, {&files}, [&] { log << QStringLiteral("append"); });
-    QVERIFY(files.pending());
-    core::runSuperseding(&context, files, {&tree}, [&] {
-        log << QStringLiteral("select");
+    core::ReadTrack files;
+    Gate gate;
+    QStringList ran;
+    const auto listing = [&](const char *folder) {
         core::startWork(
-            &context, {&files}, [] { return 1; }, [&](int) { log << QStringLiteral("new read"); });
-    });
+            &context, {files.ask(QString::fromLatin1(folder))},
+            [opened = gate.opened, stuck = folder[1] == 'a'] {
+                if (stuck)
+                    opened.wait();
+                return 0;
+            },
+            [&, folder](int) { files.arriving()->keep(QString::fromLatin1(folder)); });
+    };
+    const auto add = [&] {
+        const core::ReadRef read = files.newest();
+        core::runInOrder(&context, {read}, [&ran, read] { ran << QStringLiteral("add ") + *read->result<QString>(); },
+                       {QStringLiteral("Aggiungi alla lista >>>"), read->folder(), core::ListEffect::Adds, {}, {}});
+    };
+    const auto other = [&](const char *name, core::ListEffect effect) {
+        core::runInOrder(&context, {}, [&ran, name] { ran << QString::fromLatin1(name); },
+                       {QStringLiteral("Stampa"), {}, effect, {}, {}});
+    };
+    listing("/a");
+    add();
+    other("print", core::ListEffect::Uses);
+    listing("/b");
+    add();
+    other("clear", core::ListEffect::Clears);
+    other("print", core::ListEffect::Uses);
+    if (comes)
+        gate.let();
     fixture::waitIdle();
-    QCOMPARE(log, (QStringList{"select", "new read", "append"}));
-    stuck.let();
+    QCOMPARE(ran, log);
+    if (comes) {
+        QVERIFY(boxes.shown.isEmpty());
+        return;
+    }
+    // One box tells of both, by button and folder.
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
+    QVERIFY2(boxes.shown[0].prompt.endsWith(QStringLiteral("\n«Aggiungi alla lista >>>» per la cartella «/a»\n«Stampa»")),
+             qPrintable(boxes.shown[0].prompt));
+    // Come later, it is ignored.
+    gate.let();
+    QTRY_COMPARE(core::workThreadsRunning(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(ran, log);
+}
+
+void TestWork::unneededReadStops()
+{
+    // A read nobody waits for, abandoned, stops at its next step without being let go.
+    QObject context;
+    core::ReadTrack track;
+    std::atomic<bool> started{false};
+    bool done = false;
+    core::startWork(
+        &context, {ask(track)},
+        [&started] {
+            started = true;
+            for (;;) {
+                core::stopPoint(core::workStop());
+                std::this_thread::yield();
+            }
+            return 0;
+        },
+        [&](int) { done = true; });
+    QTRY_VERIFY(started);
+    core::startWork(
+        &context, {ask(track)}, [] { return 1; }, [](int) {});
+    fixture::waitIdle();
+    QTRY_COMPARE(core::workThreadsRunning(), 0);
+    QVERIFY(!done);
+    QVERIFY(boxes.shown.isEmpty());
+}
+
+void TestWork::stuckReadsBounded()
+{
+    // Reads that never return, each abandoned for the next: beyond the limit a new
+    // folder is refused, while a stuck folder asked for again takes its thread over.
+    QObject context;
+    core::ReadTrack track;
+    Gate gate;
+    QStringList shown;
+    const auto start = [&](const QString &folder) {
+        core::startWork(
+            &context, {track.ask(folder)}, [opened = gate.opened] { return opened.wait(), 0; },
+            [&, folder](int) {
+                if (track.takingIn())
+                    shown << folder;
+            });
+    };
+    for (int i = 0; i <= core::StuckReadLimit; ++i)
+        start(QStringLiteral("/fermo%1").arg(i));
+    QCOMPARE(core::stuckReads(), core::StuckReadLimit);
+    QString refusal;
+    try {
+        start(QStringLiteral("/altra"));
+    } catch (const core::Error &e) {
+        refusal = e.message();
+    }
+    QVERIFY2(refusal.startsWith(QStringLiteral("Troppe cartelle non rispondono")), qPrintable(refusal));
+    QCOMPARE(core::workThreadsRunning(), core::StuckReadLimit + 1);
+    start(QStringLiteral("/fermo3"));
+    QCOMPARE(core::workThreadsRunning(), core::StuckReadLimit + 1);
+    gate.let();
+    fixture::waitIdle();
+    QCOMPARE(shown, QStringList{"/fermo3"});
 }
 
 void TestWork::oneReadForTwoTracks()
@@ -313,7 +437,7 @@ void TestWork::oneReadForTwoTracks()
     Gate gate;
     bool treeTook = true, filesTook = false;
     core::startWork(
-        &context, {&tree, &files}, [opened = gate.opened] { return opened.wait(), 1; },
+        &context, {ask(tree), ask(files)}, [opened = gate.opened] { return opened.wait(), 1; },
         [&](int) {
             treeTook = tree.takingIn();
             filesTook = files.takingIn();
@@ -322,7 +446,7 @@ void TestWork::oneReadForTwoTracks()
     // A newer read of the tree alone: the first is still the file list's newest.
     bool newerTook = false;
     core::startWork(
-        &context, {&tree}, [] { return 2; }, [&](int) { newerTook = tree.takingIn(); });
+        &context, {ask(tree)}, [] { return 2; }, [&](int) { newerTook = tree.takingIn(); });
     QCOMPARE(core::pendingWork(), 2);
     QTRY_VERIFY(newerTook);
     QCOMPARE(core::pendingWork(), 1);
@@ -339,12 +463,12 @@ void TestWork::threadThatCannotStart()
     core::ReadTrack track;
     Gate gate;
     core::startWork(
-        &context, {&track}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
+        &context, {ask(track)}, [opened = gate.opened] { return opened.wait(), 1; }, [](int) {});
     core::testing::failThreadStarts(1);
     bool started = true;
     try {
         core::startWork(
-            &context, {&track}, [] { return 2; }, [](int) {});
+            &context, {ask(track)}, [] { return 2; }, [](int) {});
     } catch (const core::Error &e) {
         started = false;
         QVERIFY2(e.message().startsWith(QStringLiteral("Impossibile avviare")), qPrintable(e.message()));
@@ -365,10 +489,10 @@ void TestWork::busyPointerForWorkStartedOnTakingIn()
     core::ReadTrack track;
     Gate first, second;
     core::startWork(
-        &context, {&track}, [opened = first.opened] { return opened.wait(), 1; },
+        &context, {ask(track)}, [opened = first.opened] { return opened.wait(), 1; },
         [&](int) {
             core::startWork(
-                &context, {&track}, [opened = second.opened] { return opened.wait(), 2; }, [](int) {});
+                &context, {ask(track)}, [opened = second.opened] { return opened.wait(), 2; }, [](int) {});
         });
     first.let();
     QTRY_COMPARE(core::pendingWork(), 1);
@@ -388,7 +512,7 @@ void TestWork::partsShownWhileTheReadIsPending()
     QStringList log;
     bool pendingWhileShown = false, takingInWhileShown = false;
     core::startWorkShowing<QString>(
-        &context, {&track},
+        &context, {ask(track)},
         [opened = gate.opened](const std::function<void(QString &&)> &progress) {
             progress(QStringLiteral("part 1"));
             progress(QStringLiteral("part 2"));
@@ -401,7 +525,7 @@ void TestWork::partsShownWhileTheReadIsPending()
             takingInWhileShown = track.takingIn();
         },
         [&](QString &&whole) { log << whole; });
-    core::runInOrder(&context, {&track}, [&] { log << QStringLiteral("queued"); });
+    core::runInOrder(&context, {track.newest()}, [&] { log << QStringLiteral("queued"); });
     QTRY_COMPARE(log.size(), 2);
     QCOMPARE(log, (QStringList{"part 1", "part 2"}));
     QVERIFY(pendingWhileShown);
@@ -419,7 +543,7 @@ void TestWork::partsOfASupersededReadDropped()
     Gate gate;
     QStringList log;
     core::startWorkShowing<QString>(
-        &context, {&track},
+        &context, {ask(track)},
         [opened = gate.opened](const std::function<void(QString &&)> &progress) {
             opened.wait();
             progress(QStringLiteral("old part"));
@@ -427,7 +551,7 @@ void TestWork::partsOfASupersededReadDropped()
         },
         [&](QString &&part) { log << part; }, [&](QString &&whole) { log << whole; });
     core::startWork(
-        &context, {&track}, [] { return QStringLiteral("new whole"); }, [&](QString &&whole) { log << whole; });
+        &context, {ask(track)}, [] { return QStringLiteral("new whole"); }, [&](QString &&whole) { log << whole; });
     gate.let();
     fixture::waitIdle();
     QTRY_COMPARE(core::workThreadsRunning(), 0);

@@ -106,6 +106,7 @@ private slots:
     void realChoiceReachesHandler();
     void titleErasedOnEachEntry();
     void closingWithLettersInSizeBox();
+    void oneSizeMessagePerClick();
 
     void printButtonStates_data();
     void printButtonStates();
@@ -452,6 +453,32 @@ void TestMainWindow::realChoiceReachesHandler()
     QCOMPARE(form->fontBox->text(), chosen);
     QCOMPARE(form->printList->heightInTwips(), 1780.0f);
     QCOMPARE(form->printList->fontName(), chosen);
+}
+
+void TestMainWindow::oneSizeMessagePerClick()
+{
+    // Tab from a size that is not a number to "Stampa", then Space: the size box
+    // tells of it as it loses the focus, and the print does not tell it again. The
+    // next press tells it once, from the print.
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    form->printButton->setEnabled(true);
+    form->fontSizeBox->setFocus(Qt::TabFocusReason);
+    form->fontSizeBox->setText(QStringLiteral("x"));
+    QTest::keyClick(form->fontSizeBox, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->printButton);
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY2(boxes.shown[0].prompt.contains(QStringLiteral("non è un numero")), qPrintable(boxes.shown[0].prompt));
+    for (int press = 1; press <= 2; ++press) {
+        boxes.shown.clear();
+        QTest::keyClick(form->printButton, Qt::Key_Space);
+        fixture::waitIdle();
+        QStringList failures;
+        for (const tk::MessageBoxCall &c : boxes.shown)
+            if (c.buttons == tk::MessageButtons::Ok)
+                failures << c.prompt;
+        QCOMPARE(failures.size(), press == 1 ? 0 : 1);
+    }
 }
 
 void TestMainWindow::closingWithLettersInSizeBox()

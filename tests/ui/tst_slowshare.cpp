@@ -19,10 +19,13 @@
 #include <QCursor>
 #include <QTest>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <QMessageBox>
 
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -114,6 +117,10 @@ private slots:
         folder.reset();
     }
 
+    void clicksAhead_data();
+    void clicksAhead();
+    void impatientPrintClicks();
+    void lateQuestionTakesNoTyping();
     void orderKeptOnASlowShare_data();
     void orderKeptOnASlowShare();
     void hungShareHoldsNothing();
@@ -122,6 +129,181 @@ private slots:
     void folderRemovedDuringItsRead();
     void listShownUnderAModalBox();
 };
+
+void TestSlowShare::clicksAhead_data()
+{
+    // Steps: "o/x" opens the share's folder /x in the tree, "w" waits until every
+    // read is in, "s" Seleziona, "a" Aggiungi, "p" Stampa. /lento is the folder whose
+    // read is pending: the rule says when its listing is slow or hung.
+    QTest::addColumn<QString>("delay"); // of /lento's pending listing
+    QTest::addColumn<QString>("rule"); // slow: every listing of /lento; later: all but its first
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("blocks"); // folders of the list's blocks, in order
+    QTest::addColumn<QStringList>("told"); // actions told as not done
+    QTest::addColumn<int>("prints");
+
+    const QString slow = QStringLiteral("2.5"), hung = QStringLiteral("forever");
+    const QString addLento = QStringLiteral("«Aggiungi alla lista >>>» per la cartella «%share/lento»");
+    const QString selectLento = QStringLiteral("«Seleziona cartella >>>» per la cartella «%share/lento»");
+    // The file list's read of A pending: A's block, then B's, never B's twice.
+    const QString listSteps = QStringLiteral("o/lento w s a o/sotto s a");
+    QTest::newRow("slow file list read, then another folder") << slow << "later" << listSteps
+                                                             << QStringList{"lento", "sotto"} << QStringList() << 0;
+    QTest::newRow("hung file list read, then another folder") << hung << "later" << listSteps
+                                                             << QStringList{"sotto"} << QStringList{addLento} << 0;
+    // The tree's read of A pending: the first Seleziona carries A, never B.
+    const QString treeSteps = QStringLiteral("o/lento s a o/sotto s a");
+    QTest::newRow("slow tree read, then another folder") << slow << "slow" << treeSteps
+                                                        << QStringList{"lento", "sotto"} << QStringList() << 0;
+    QTest::newRow("hung tree read, then another folder")
+        << hung << "slow" << treeSteps << QStringList{"sotto"} << QStringList{selectLento, addLento} << 0;
+    // A print behind an Aggiungi that is dropped is dropped with it.
+    const QString printSteps = QStringLiteral("o/lento w s a p o/sotto s a");
+    QTest::newRow("slow file list read, print behind it") << slow << "later" << printSteps
+                                                         << QStringList{"lento", "sotto"} << QStringList() << 1;
+    QTest::newRow("hung file list read, print behind it")
+        << hung << "later" << printSteps << QStringList{"sotto"} << QStringList{addLento, "«Stampa»"} << 0;
+    // A Seleziona clicked again across a pending read: the newer one alone counts.
+    const QString againSteps = QStringLiteral("o/lento w s o/sotto s a");
+    QTest::newRow("slow file list read, Seleziona again") << slow << "later" << againSteps << QStringList{"sotto"}
+                                                         << QStringList() << 0;
+    QTest::newRow("hung file list read, Seleziona again") << hung << "later" << againSteps << QStringList{"sotto"}
+                                                         << QStringList() << 0;
+    // Nothing waits on a tree read the user moved on from.
+    const QString siblingSteps = QStringLiteral("o/lento o/sotto s a p");
+    QTest::newRow("slow tree read left for a sibling") << slow << "slow" << siblingSteps << QStringList{"sotto"}
+                                                      << QStringList() << 1;
+    QTest::newRow("hung tree read left for a sibling") << hung << "slow" << siblingSteps << QStringList{"sotto"}
+                                                      << QStringList() << 1;
+}
+
+void TestSlowShare::clicksAhead()
+{
+    QFETCH(QString, delay);
+    QFETCH(QString, rule);
+    QFETCH(QString, steps);
+    QFETCH(QStringList, blocks);
+    QFETCH(QStringList, told);
+    QFETCH(int, prints);
+    // Longer than the slow share takes, shorter than the program's own bound.
+    core::testing::setAbandonedReadBound(6000);
+    const auto restore = qScopeGuard([] { core::testing::setAbandonedReadBound(core::AbandonedReadBoundMs); });
+    fixture::Share share(delay, {rule + QStringLiteral("=/lento")});
+    const QByteArray lento = share.path + "/lento", sotto = share.path + "/sotto";
+    form->folderTree->open(share.path);
+    fixture::waitIdle();
+    for (const QString &step : steps.split(QLatin1Char(' '))) {
+        if (step.startsWith(QLatin1Char('o')))
+            form->folderTree->open(share.path + step.mid(1).toUtf8());
+        else if (step == QLatin1String("w"))
+            fixture::waitIdle();
+        else if (step == QLatin1String("s"))
+            QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+        else if (step == QLatin1String("a"))
+            QTest::mouseClick(form->appendButton, Qt::LeftButton);
+        else if (step == QLatin1String("p"))
+            QTest::mouseClick(form->printButton, Qt::LeftButton);
+    }
+    fixture::waitIdle(30000);
+    QStringList expected;
+    for (const QString &b : blocks)
+        expected += b == QLatin1String("lento") ? block(lento, {QStringLiteral("fermo.txt")})
+                                                : block(sotto, {QStringLiteral("altro.txt"), QStringLiteral("dentro.txt")});
+    QCOMPARE(lines(), expected);
+    QStringList failures;
+    for (const tk::MessageBoxCall &c : boxes.shown)
+        if (c.buttons == tk::MessageButtons::Ok)
+            failures << c.prompt;
+    if (told.isEmpty()) {
+        QCOMPARE(failures, QStringList());
+    } else {
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures[0].split(QLatin1Char('\n')).mid(1),
+                 told.replaceInStrings(QStringLiteral("%share"), core::nameToText(share.path)));
+    }
+    if (prints > 0)
+        waitPrinted(prints);
+    QCOMPARE(printer->documents().size(), prints);
+}
+
+void TestSlowShare::impatientPrintClicks()
+{
+    // Three "Stampa" clicks during a slow read: the queued question takes the second
+    // and third, as the open box would with instant reads.
+    fixture::Share share(QStringLiteral("2"), {QStringLiteral("slow=/lento")});
+    form->folderTree->open(share.path);
+    fixture::waitIdle();
+    form->folderTree->open(share.path + "/lento");
+    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(form->printButton, Qt::LeftButton);
+    fixture::waitIdle();
+    waitPrinted(1);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Avvio la stampa su stampante predefinita"));
+    QVERIFY(boxes.shown[0].late);
+    QCOMPARE(printer->documents().size(), 1);
+    // Once answered, a click asks again.
+    QTest::mouseClick(form->printButton, Qt::LeftButton);
+    waitPrinted(2);
+    QCOMPARE(boxes.shown.size(), 2);
+    QVERIFY(!boxes.shown[1].late);
+}
+
+void TestSlowShare::lateQuestionTakesNoTyping()
+{
+    // "Stampa" queued behind a slow read, and the user typing a title meanwhile: the
+    // question comes up under the typing and the keys (spaces, Return) answer nothing.
+    const auto restore = qScopeGuard([hook = tk::setMessageBoxHook({})] { tk::setMessageBoxHook(hook); });
+    fixture::Share share(QStringLiteral("1.5"), {QStringLiteral("slow=/lento")});
+    form->folderTree->open(share.path);
+    fixture::waitIdle();
+    form->folderTree->open(share.path + "/lento");
+    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(form->printButton, Qt::LeftButton);
+    form->titleBox->setFocus();
+
+    // Keys go where the focus is: the box once it is up.
+    const Qt::Key keys[] = {Qt::Key_X, Qt::Key_Space, Qt::Key_Return, Qt::Key_Y, Qt::Key_Enter, Qt::Key_Space};
+    int typed = 0, typedAtTheBox = 0, printedWhileOpen = -1;
+    bool answered = false;
+    QElapsedTimer boxUp;
+    QTimer typist;
+    connect(&typist, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (box && !boxUp.isValid())
+            boxUp.start();
+        if (boxUp.isValid() && boxUp.elapsed() > 400) {
+            typist.stop();
+            printedWhileOpen = printer->documents().size();
+            return;
+        }
+        QTest::keyClick(box ? box : static_cast<QWidget *>(form->titleBox), keys[typed++ % std::size(keys)]);
+        if (box)
+            ++typedAtTheBox;
+    });
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || typist.isActive())
+            return;
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == QStringLiteral("Sì") && b->isEnabled()) {
+                answerer.stop();
+                answered = true;
+                b->click();
+            }
+    });
+    typist.start(25);
+    answerer.start(20);
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    QVERIFY2(typedAtTheBox > 5, "the keys did not reach the box");
+    QCOMPARE(printedWhileOpen, 0);
+    waitPrinted(1);
+    QVERIFY(form->titleBox->text().contains(QLatin1Char('x')));
+}
 
 void TestSlowShare::orderKeptOnASlowShare_data()
 {
