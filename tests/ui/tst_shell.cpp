@@ -14,9 +14,22 @@
 #include "ui/layoutpixels.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <unistd.h>
+
+namespace {
+
+// A move of the pointer over `w` with `held` buttons down, as the window system gives
+// it: without a button held, a window that does not track the pointer gets none.
+void moveOver(QWidget *w, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, held, {});
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
 
 class TestShell : public QObject
 {
@@ -152,6 +165,8 @@ void TestShell::drag_data()
     QTest::newRow("right press and release") << "pR 5,300; rR 5,300" << QPoint(0, 0) << Qt::ArrowCursor << false;
     QTest::newRow("right release mid-drag keeps dragging")
         << "pL 5,300; pR 5,300; rR 5,300; m 10,310" << QPoint(5, 10) << Qt::ArrowCursor << true;
+    QTest::newRow("left release while the right is held")
+        << "pL 5,300; pR 5,300; rL 5,300; m 25,300" << QPoint(0, 0) << Qt::ArrowCursor << false;
     QTest::newRow("no bounds") << "pL 5,300; m -2000,-2000; rL -2000,-2000" << QPoint(-2005, -2300) << Qt::ArrowCursor << false;
     QTest::newRow("move without press") << "m 50,50" << QPoint(0, 0) << Qt::ArrowCursor << false;
 }
@@ -166,26 +181,31 @@ void TestShell::drag()
     // The window gets the pointer's position from its corner where it is now.
     const auto onWindow = [&](QPoint fromStart) { return fromStart - (form->pos() - start); };
     QPoint last;
+    Qt::MouseButtons held;
     for (const QString &step : steps.split(QLatin1String("; "))) {
         const QStringList parts = step.split(QLatin1Char(' '));
         const QStringList xy = parts[1].split(QLatin1Char(','));
         last = QPoint(xy[0].toInt(), xy[1].toInt());
         const Qt::MouseButton button = parts[0].endsWith(QLatin1Char('R')) ? Qt::RightButton : Qt::LeftButton;
-        if (parts[0].startsWith(QLatin1Char('p')))
+        if (parts[0].startsWith(QLatin1Char('p'))) {
             QTest::mousePress(form, button, {}, onWindow(last));
-        else if (parts[0].startsWith(QLatin1Char('r')))
+            held |= button;
+        } else if (parts[0].startsWith(QLatin1Char('r'))) {
             QTest::mouseRelease(form, button, {}, onWindow(last));
-        else
-            QTest::mouseMove(form, onWindow(last));
+            held &= ~button;
+        } else {
+            moveOver(form, onWindow(last), held);
+        }
     }
     QCOMPARE(form->pos() - start, moved);
     QCOMPARE(form->cursor().shape(), pointer);
     // The pointer goes on a little: a window still grabbed goes along with it.
     const QPoint before = form->pos();
-    QTest::mouseMove(form, onWindow(last + QPoint(7, 3)));
+    moveOver(form, onWindow(last + QPoint(7, 3)), held);
     QCOMPARE(form->pos() - before, follows ? QPoint(7, 3) : QPoint(0, 0));
-    if (follows)
-        QTest::mouseRelease(form, Qt::LeftButton, {}, onWindow(last + QPoint(7, 3)));
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton})
+        if (held & b)
+            QTest::mouseRelease(form, b, {}, onWindow(last + QPoint(7, 3)));
 }
 
 void TestShell::dragWithMouseEvents()
@@ -199,9 +219,6 @@ void TestShell::dragWithMouseEvents()
     QTest::mouseRelease(form, Qt::LeftButton, {}, surface + QPoint(40, -20));
     QCOMPARE(form->pos() - start, QPoint(40, -20));
     QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
-    // Released: the window stays where it is.
-    QTest::mouseMove(form, surface + QPoint(60, 0));
-    QCOMPARE(form->pos() - start, QPoint(40, -20));
 }
 
 void TestShell::pressesOnControlsStartNothing_data()
