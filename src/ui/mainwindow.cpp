@@ -13,7 +13,6 @@
 #include "printing/printservice.h"
 
 #include "toolkit/controls.h"
-#include "core/conversion.h"
 #include "core/dispatch.h"
 #include "toolkit/folderviews.h"
 #include "printing/fonts.h"
