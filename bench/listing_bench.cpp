@@ -21,6 +21,7 @@
 #include "printing/printdocument.h"
 #include "printing/printservice.h"
 #include "ui/mainwindow.h"
+#include "windowparts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -142,7 +143,7 @@ void measureRepeatedSelect(const QByteArray &folder, int n)
     QPointer<MainWindow> form = new MainWindow(std::make_unique<DiscardService>());
     form->show();
     waitSettled();
-    form->folderTree->open(folder);
+    parts(form).folderTree->open(folder);
     waitSettled();
     malloc_trim(0);
     // The peak is counted from here (Linux: "5" resets VmHWM).
@@ -154,7 +155,7 @@ void measureRepeatedSelect(const QByteArray &folder, int n)
     };
     const long base = bench::statusKiB("VmRSS");
     resetPeak();
-    emit form->selectFolderButton->activated();
+    emit parts(form).selectFolderButton->activated();
     waitSettled();
     const long onePeak = bench::statusKiB("VmHWM") - base;
     malloc_trim(0);
@@ -163,7 +164,7 @@ void measureRepeatedSelect(const QByteArray &folder, int n)
     for (int clicks : {12, 30}) {
         resetPeak();
         for (int i = 0; i < clicks; ++i) {
-            emit form->selectFolderButton->activated();
+            emit parts(form).selectFolderButton->activated();
             QCoreApplication::processEvents();
         }
         waitSettled();
@@ -308,10 +309,10 @@ int main(int argc, char **argv)
     for (int r = 0; r < runs; ++r) {
         QPointer<MainWindow> form = new MainWindow(std::make_unique<DiscardService>(), folder);
         form->show();
-        waitDone(form->fileList);
+        waitDone(parts(form).fileList);
         // Two blocks before the one measured: the view is laid out, the list is long.
-        form->appendToList();
-        waitDone(form->printList);
+        emit parts(form).appendButton->activated();
+        waitDone(parts(form).printList);
         auto measure = [&](Action &a, const std::function<void()> &act, QListView *list) {
             QElapsedTimer t;
             gaps.start();
@@ -327,31 +328,31 @@ int main(int argc, char **argv)
             while (core::workThreadsRunning() > 0)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         };
-        measure(actions[0], [&] { emit form->appendButton->activated(); }, form->printList);
+        measure(actions[0], [&] { emit parts(form).appendButton->activated(); }, parts(form).printList);
         measure(actions[1], [&] {
-            form->fontBox->setText(r % 2 ? QStringLiteral("Arial") : QStringLiteral("Times New Roman"));
-            emit form->fontBox->chosen();
-        }, form->printList);
+            parts(form).fontBox->setText(r % 2 ? QStringLiteral("Arial") : QStringLiteral("Times New Roman"));
+            emit parts(form).fontBox->chosen();
+        }, parts(form).printList);
         measure(actions[2], [&] {
-            form->fontSizeBox->setText(r % 2 ? QStringLiteral("9") : QStringLiteral("12"));
-            emit form->fontSizeBox->focusLost();
-        }, form->printList);
+            parts(form).fontSizeBox->setText(r % 2 ? QStringLiteral("9") : QStringLiteral("12"));
+            emit parts(form).fontSizeBox->focusLost();
+        }, parts(form).printList);
         // The question is answered Yes at once: the gap covers the click, the question
         // and the document's making and hand-over.
         measure(actions[3], [&] {
             askedAt.emplace();
             askedAt->start();
-            emit form->printButton->activated();
+            emit parts(form).printButton->activated();
             while (form->printPending() || askMs == 0)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             ask.push_back(askMs);
             askMs = 0;
         }, nullptr);
-        measure(actions[4], [&] { emit form->clearListButton->activated(); }, form->printList);
-        form->appendToList();
-        waitDone(form->printList);
+        measure(actions[4], [&] { emit parts(form).clearListButton->activated(); }, parts(form).printList);
+        emit parts(form).appendButton->activated();
+        waitDone(parts(form).printList);
         measure(actions[5], [&] {
-            emit form->closeLabel->clicked();
+            emit parts(form).closeLabel->clicked();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }, nullptr);
         if (form)

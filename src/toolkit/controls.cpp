@@ -1,7 +1,6 @@
 #include "toolkit/controls.h"
 
 #include "core/failure.h"
-#include "toolkit/screen.h"
 #include "core/textlistmodel.h"
 
 #include <QAccessible>
@@ -16,11 +15,6 @@
 #include <cmath>
 
 namespace tk {
-
-void placeInTwips(QWidget *control, double left, double top, double width, double height)
-{
-    control->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
 
 Button::Button(const QString &caption, QWidget *parent) : QPushButton(caption, parent)
 {
@@ -328,19 +322,6 @@ void ListBox::setFontSize(float points)
     QFont f = font();
     f.setPointSizeF(points);
     setFont(f);
-}
-
-void ListBox::setHeightInTwips(float twips)
-{
-    resize(width(), twipsToPixelsY(twips));
-    m_heightTwips = twips;
-}
-
-float ListBox::heightInTwips() const
-{
-    if (m_heightTwips > 0 && height() == twipsToPixelsY(m_heightTwips))
-        return m_heightTwips;
-    return float(height()) * Screen::twipsPerPixelY();
 }
 
 } // namespace tk

@@ -15,9 +15,6 @@ class TextListModel;
 
 namespace tk {
 
-// Places a control in its container, in twips.
-void placeInTwips(QWidget *control, double left, double top, double width, double height);
-
 class Button : public QPushButton
 {
     Q_OBJECT
@@ -140,16 +137,11 @@ public:
     // Any size a font can take (more than zero points); callers apply their own limits.
     void setFontSize(float points);
     float fontSize() const { return float(font().pointSizeF()); }
-    void setHeightInTwips(float twips);
-    float heightInTwips() const;
 
     core::TextListModel *model() const { return m_model; }
 
 protected:
     core::TextListModel *m_model;
-
-private:
-    float m_heightTwips = 0; // the height last set, while the view still has it
 };
 
 } // namespace tk

@@ -2,11 +2,8 @@
 
 #include "toolkit/msgbox.h"
 
-#include "toolkit/screen.h"
-
 #include <QGuiApplication>
 #include <QScreen>
-#include <cmath>
 
 namespace tk {
 
@@ -14,31 +11,6 @@ Window::Window(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     installWidgetHooks();
-}
-
-float Window::leftInTwips() const
-{
-    return float(pos().x()) * Screen::twipsPerPixelX();
-}
-
-float Window::topInTwips() const
-{
-    return float(pos().y()) * Screen::twipsPerPixelY();
-}
-
-float Window::widthInTwips() const
-{
-    return float(frameGeometry().width()) * Screen::twipsPerPixelX();
-}
-
-float Window::heightInTwips() const
-{
-    return float(frameGeometry().height()) * Screen::twipsPerPixelY();
-}
-
-void Window::moveInTwips(float left, float top)
-{
-    move(int(std::lround(left / Screen::twipsPerPixelX())), int(std::lround(top / Screen::twipsPerPixelY())));
 }
 
 void Window::showGrabPointer(bool grabbed)

@@ -4,19 +4,12 @@
 
 namespace tk {
 
-// A top-level window of the program. Positions are twips on the screen.
+// A top-level window of the program.
 class Window : public QWidget
 {
     Q_OBJECT
 public:
     explicit Window(QWidget *parent = nullptr);
-
-    float leftInTwips() const;
-    float topInTwips() const;
-    float widthInTwips() const;
-    float heightInTwips() const;
-    // Moves the window; its size is unchanged.
-    void moveInTwips(float left, float top);
 
     // The pointer over the window: the four-way arrow while it is grabbed, else the usual one.
     void showGrabPointer(bool grabbed);
@@ -27,8 +20,6 @@ public:
 
     // Centres the window on the screen that holds it.
     void centreOnScreen();
-
-private:
 };
 
 } // namespace tk

@@ -1,9 +1,9 @@
 #include "ui/aboutwindow.h"
 
+#include "ui/layoutpixels.h"
 #include "ui/pictures.h"
 
 #include "toolkit/controls.h"
-#include "toolkit/screen.h"
 
 #include <QShortcut>
 
@@ -11,10 +11,10 @@ AboutWindow::AboutWindow(QWidget *parent) : tk::Window(parent)
 {
     setWindowTitle(QStringLiteral("?"));
     setWindowIcon(pictures::programIcon());
-    resize(tk::twipsToPixelsX(10110), tk::twipsToPixelsY(7830));
+    resize(layout::aboutPixels());
 
     logo = new tk::Image(this);
-    tk::placeInTwips(logo, 120, 120, 9945, 7650);
+    logo->setGeometry(layout::pixels(layout::AboutPicture));
     logo->setAutoFillBackground(false);
     // A sunken border two pixels wide; the picture at its natural size, never scaled.
     logo->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -1,8 +1,9 @@
 #pragma once
 
 // Where each control of the main window sits, in twips (1440 to an inch), as it was
-// drawn. The one place for these numbers: the window lays itself out from this table,
-// and the artwork generator draws the about picture's arrows from it.
+// drawn. The one place for these numbers: the window lays itself out from this table
+// (turned into the screen's pixels by layoutpixels.h), and the artwork generator draws
+// the about picture's arrows from it.
 
 #include <string_view>
 
@@ -18,6 +19,15 @@ struct Place
     bool inPrintSettings; // placed in the print settings frame, else in the window
     int left, top, width, height;
 };
+
+// The print list's height once a font is chosen in the font box: each choice sets it,
+// 40 twips taller than the drawn 1740, and a size change leaves it.
+inline constexpr int PrintListHeightOnFontChoice = 1780;
+
+// The about window's size and the place of its picture, border included.
+inline constexpr int AboutWidth = 10110;
+inline constexpr int AboutHeight = 7830;
+inline constexpr Place AboutPicture{"logo", false, 120, 120, 9945, 7650};
 
 // In the order the controls are made, which is also their stacking order.
 inline constexpr Place Places[] = {

@@ -3,6 +3,7 @@
 #include "ui/aboutwindow.h"
 #include "ui/identity.h"
 #include "ui/layout.h"
+#include "ui/layoutpixels.h"
 #include "ui/palette.h"
 #include "ui/pictures.h"
 #include "ui/region.h"
@@ -12,12 +13,10 @@
 #include "printing/printservice.h"
 
 #include "toolkit/controls.h"
-#include "core/conversion.h"
 #include "core/dispatch.h"
 #include "toolkit/folderviews.h"
 #include "printing/fonts.h"
 #include "toolkit/msgbox.h"
-#include "toolkit/screen.h"
 #include "core/work.h"
 
 #include "core/names.h"
@@ -26,6 +25,7 @@
 #include <QScopeGuard>
 #include <QShortcut>
 
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -52,20 +52,6 @@ void setTextColour(QWidget *w, const QColor &colour)
     w->setPalette(p);
 }
 
-int mouseButton(Qt::MouseButton b)
-{
-    switch (b) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 MainWindow::MainWindow(std::unique_ptr<printing::PrintService> printService, const QByteArray &startFolder,
@@ -88,7 +74,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildLayout()
 {
     // A frameless window: its outer size is its client area.
-    setFixedSize(tk::twipsToPixelsX(layout::WindowWidth), tk::twipsToPixelsY(layout::WindowHeight));
+    setFixedSize(layout::windowPixels());
 
     clearListButton = new tk::Button(QStringLiteral("Cancella tutta la lista >"), this);
 
@@ -167,7 +153,7 @@ void MainWindow::buildLayout()
     for (size_t i = 0; i < std::size(controls); ++i) {
         const layout::Place &place = layout::Places[i];
         controls[i]->setObjectName(QString::fromLatin1(place.name.data(), qsizetype(place.name.size())));
-        tk::placeInTwips(controls[i], place.left, place.top, place.width, place.height);
+        controls[i]->setGeometry(layout::pixels(place));
     }
 
     // Labels and the logo lie on their container's surface, beneath every other
@@ -300,9 +286,8 @@ void MainWindow::connectHandlers()
 
 void MainWindow::applyOutline()
 {
-    const int w = core::wholePixels(widthInTwips() / tk::Screen::twipsPerPixelX());
-    const int h = core::wholePixels(heightInTwips() / tk::Screen::twipsPerPixelY());
-    region::setOutline(this, region::roundedRect(QSize(w, h), 40));
+    // The outer size: for this frameless window the same as its client area.
+    region::setOutline(this, region::roundedRect(frameGeometry().size(), 40));
 }
 
 void MainWindow::load()
@@ -313,45 +298,29 @@ void MainWindow::load()
     fontBox->addEntry(QStringLiteral("Arial"));
 }
 
-void MainWindow::startDrag(int button, int, float x, float y)
-{
-    if (button == 1) {
-        grabX = x;
-        grabY = y;
-        dragging = true;
-    }
-    showGrabPointer(true);
-}
-
-void MainWindow::drag(int, int, float x, float y)
-{
-    if (dragging)
-        moveInTwips((leftInTwips() + x) - grabX, (topInTwips() + y) - grabY);
-}
-
-void MainWindow::endDrag(int button, int, float, float)
-{
-    if (button == 1)
-        dragging = false;
-    showGrabPointer(false);
-}
-
 void MainWindow::mousePressEvent(QMouseEvent *e)
 {
-    const QPointF p = e->position();
-    startDrag(mouseButton(e->button()), 0, float(p.x()) * tk::Screen::twipsPerPixelX(),
-                   float(p.y()) * tk::Screen::twipsPerPixelY());
+    // Any button shows the grab pointer; only the left one grabs.
+    if (e->button() == Qt::LeftButton)
+        m_grab = e->position();
+    showGrabPointer(true);
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent *e)
 {
-    const QPointF p = e->position();
-    drag(0, 0, float(p.x()) * tk::Screen::twipsPerPixelX(), float(p.y()) * tk::Screen::twipsPerPixelY());
+    // The window follows the pointer: the grabbed point stays under it, whatever the
+    // screen's bounds.
+    if (m_grab) {
+        const QPointF to = QPointF(pos()) + e->position() - *m_grab;
+        move(int(std::lround(to.x())), int(std::lround(to.y())));
+    }
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent *e)
 {
-    endDrag(mouseButton(e->button()), 0, 0, 0);
+    if (e->button() == Qt::LeftButton)
+        m_grab.reset();
+    showGrabPointer(false);
 }
 
 void MainWindow::selectFolder()
@@ -366,11 +335,6 @@ void MainWindow::selectFolder(const core::ViewRead &treeRead, const core::ReadRe
     fileList->showFolder(folder ? core::nameToText(*folder) : folderTree->path(), filesRead);
 }
 
-void MainWindow::startPrint()
-{
-    print({fontBox->text(), fontSizeBox->text(), titleBox->text()});
-}
-
 void MainWindow::print(const printing::PrintSettings &settings)
 {
     if (tk::showMessage(QString::fromUtf16(printing::ConfirmPrompt), tk::MessageButtons::YesNo, tk::MessageIcon::None,
@@ -381,9 +345,10 @@ void MainWindow::print(const printing::PrintSettings &settings)
     printing::makeDocument(settings, {});
     // Every "Sì" prints: a print confirmed while another is being sent waits behind
     // it, with the settings and the list of its own click. The document is made and
-    // sent off the window's thread from the list as it is now, shared: making it on
-    // the window's thread took up to 988 ms at 1,000,000 lines
-    // (`build/bench/listing_bench 1000000 3`). A failure is shown even if the window has gone meanwhile.
+    // sent off the window's thread from the list as it is now, shared, so that laying
+    // out a long list never stalls the window (`build-tests/bench/listing_bench 1000000 3`
+    // prints the window's longest gap while a print of 1,000,000 lines is asked). A
+    // failure is shown even if the window has gone meanwhile.
     m_printJobs->start([settings, list = printList->snapshot()] { return printing::makeDocument(settings, list.lines()); },
                        [this] { printEnded(); }, &tk::showFailure);
     if (!m_printBusy)
@@ -417,8 +382,9 @@ void MainWindow::appendBlock(const tk::Listing &listing)
     printButton->setEnabled(true);
     // The block names the folder whose files it holds: the file list's read's own,
     // which may differ from the tree's when a read failed or the tree moved on since.
-    // The names go in as the file list's shared list, not a line at a time
-    // (`build/bench/listing_bench 1000000 3`: 1,000,000 names took 387 ms on the window's thread that way).
+    // The names go in as the file list's shared list, not a line at a time: no name
+    // is copied, so a block of 1,000,000 names does not stall the window
+    // (`build-tests/bench/listing_bench 1000000 3`, the action "append the block").
     const core::UpdateBatch oneInsertion;
     printList->addLines(core::folderBlockHead(core::nameToText(listing.folder)));
     printList->addTexts(listing.names);
@@ -431,7 +397,7 @@ void MainWindow::clearList()
 
 void MainWindow::applyChosenFont()
 {
-    printList->setHeightInTwips(1780);
+    printList->resize(printList->width(), layout::printListHeightOnFontChoicePixels());
     printList->setFontName(fontBox->text());
 }
 

@@ -7,6 +7,7 @@
 #include "toolkit/window.h"
 #include "core/work.h"
 
+#include <QPointF>
 #include <QPointer>
 
 #include <memory>
@@ -37,6 +38,49 @@ public:
                         const QByteArray &startFolder = {}, QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // What the window does once built, before it is shown: its outline and the fonts
+    // of the font box.
+    void load();
+
+    // The about window while it is loaded.
+    AboutWindow *aboutWindow() const { return m_about; }
+    // A print is waiting or being sent; its outcome is not shown yet.
+    bool printPending() const { return m_printJobs->busy(); }
+
+protected:
+    // A left press on the window's own surface grabs it there; moves drag the window
+    // along until the left button is released.
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    void buildLayout();
+    void connectHandlers();
+    void applyPictures();
+    // Shapes the window to its rounded outline.
+    void applyOutline();
+
+    // What the controls do, run by connectHandlers.
+    void selectFolder();
+    // What "Stampa" does with the settings the boxes held when it was clicked.
+    void print(const printing::PrintSettings &settings);
+    void printEnded();
+    void appendToList();
+    void clearList();
+    void applyChosenFont();
+    void applyFontSize();
+    void clearTitle();
+    void closeWindow();
+    void minimise();
+    void showAbout();
+    void showCredits();
+    // What "Seleziona cartella >>>" and "Aggiungi alla lista >>>" do with the reads
+    // their click saw.
+    void selectFolder(const core::ViewRead &treeRead, const core::ReadRef &filesRead);
+    void appendBlock(const core::ViewRead &filesRead);
+    void appendBlock(const tk::Listing &listing);
+
     // Controls, in creation order.
     tk::Button *clearListButton;
     tk::LineEdit *titleBox;
@@ -59,58 +103,9 @@ public:
     tk::Label *minimiseLabel;
     tk::Label *closeLabel;
 
-    // Drag state: where the surface was grabbed, in twips.
-    bool dragging = false;
-    float grabX = 0;
-    float grabY = 0;
-
-    // Shapes the window to its rounded outline.
-    void applyOutline();
-    // What the window does once built, before it is shown: its outline and the fonts
-    // of the font box.
-    void load();
-    void startDrag(int button, int shift, float x, float y);
-    void drag(int button, int shift, float x, float y);
-    void endDrag(int button, int shift, float x, float y);
-
-    // Carries the tree's folder over to the file list.
-    void selectFolder();
-    void startPrint();
-    // What "Stampa" does with the settings the boxes held when it was clicked.
-    void print(const printing::PrintSettings &settings);
-    // Appends the file list's folder block as the list shows it.
-    void appendToList();
-    void clearList();
-    void applyChosenFont();
-    void applyFontSize();
-    void clearTitle();
-    void closeWindow();
-    void minimise();
-    void showAbout();
-    void showCredits();
-
-    // The about window while it is loaded.
-    AboutWindow *aboutWindow() const { return m_about; }
-    // A print is waiting or being sent; its outcome is not shown yet.
-    bool printPending() const { return m_printJobs->busy(); }
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-
-private:
-    void buildLayout();
-    void connectHandlers();
-    void applyPictures();
-
-    void printEnded();
-    // What "Seleziona cartella >>>" and "Aggiungi alla lista >>>" do with the reads
-    // their click saw.
-    void selectFolder(const core::ViewRead &treeRead, const core::ReadRef &filesRead);
-    void appendBlock(const core::ViewRead &filesRead);
-    void appendBlock(const tk::Listing &listing);
-
+    // While the window is dragged: where the left press grabbed it, in pixels from
+    // its top-left corner.
+    std::optional<QPointF> m_grab;
     bool m_printAsked = false; // a "Stampa" is queued or asks its question
     QString m_sizeToldFor; // the size the size box told of as it lost the focus
     QString m_sizeMessage; // and what it said

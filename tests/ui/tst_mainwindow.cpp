@@ -2,6 +2,7 @@
 
 #include "ui/app.h"
 #include "ui/mainwindow.h"
+#include "windowparts.h"
 
 #include "printing/printdocument.h"
 #include "printing/printservice.h"
@@ -12,7 +13,6 @@
 #include "printing/fonts.h"
 #include "toolkit/msgbox.h"
 #include "core/names.h"
-#include "toolkit/screen.h"
 #include "core/textlistmodel.h"
 
 #include <QApplication>
@@ -45,14 +45,14 @@ class TestMainWindow : public QObject
     // "Stampa", then the print's end: it is sent off the window's thread.
     void clickPrint()
     {
-        QTest::mouseClick(form->printButton, Qt::LeftButton);
+        QTest::mouseClick(parts(form).printButton, Qt::LeftButton);
         QTRY_VERIFY(!form->printPending());
     }
     QStringList listLines() const
     {
         QStringList l;
-        for (int i = 0; i < form->printList->count(); ++i)
-            l << form->printList->lineText(i);
+        for (int i = 0; i < parts(form).printList->count(); ++i)
+            l << parts(form).printList->lineText(i);
         return l;
     }
     QStringList block(const QByteArray &folder, const QStringList &names) const
@@ -249,10 +249,10 @@ void TestMainWindow::windowSettings()
     QCOMPARE(static_cast<tk::LineEdit *>(control("titleBox"))->maxLength(), 50);
     QCOMPARE(static_cast<tk::LineEdit *>(control("fontSizeBox"))->maxLength(), 2);
     QVERIFY(static_cast<tk::ComboBox *>(control("fontBox"))->isEditable());
-    QCOMPARE(form->printList->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QCOMPARE(form->fileList->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QVERIFY(!form->logo->pixmap().isNull());
-    QCOMPARE(form->logo->pixmap().size(), QSize(150, 70));
+    QCOMPARE(parts(form).printList->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(parts(form).fileList->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(!parts(form).logo->pixmap().isNull());
+    QCOMPARE(parts(form).logo->pixmap().size(), QSize(150, 70));
 }
 
 void TestMainWindow::applicationFontUntouched()
@@ -269,40 +269,40 @@ void TestMainWindow::applicationFontUntouched()
 
 void TestMainWindow::initialState()
 {
-    QVERIFY(!form->printButton->isEnabled());
-    QCOMPARE(form->printList->count(), 0);
-    QCOMPARE(form->fontBox->text(), QString());
-    QCOMPARE(form->fontBox->count(), 3);
-    QCOMPARE(form->fontBox->itemText(0), QStringLiteral("Times New Roman"));
-    QCOMPARE(form->fontBox->itemText(1), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(form->fontBox->itemText(2), QStringLiteral("Arial"));
-    QCOMPARE(form->folderTree->path(), core::nameToText(folder->path));
-    QCOMPARE(form->fileList->count(), 2);
-    QCOMPARE(form->fileList->lineText(0), QStringLiteral("a.txt"));
+    QVERIFY(!parts(form).printButton->isEnabled());
+    QCOMPARE(parts(form).printList->count(), 0);
+    QCOMPARE(parts(form).fontBox->text(), QString());
+    QCOMPARE(parts(form).fontBox->count(), 3);
+    QCOMPARE(parts(form).fontBox->itemText(0), QStringLiteral("Times New Roman"));
+    QCOMPARE(parts(form).fontBox->itemText(1), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(parts(form).fontBox->itemText(2), QStringLiteral("Arial"));
+    QCOMPARE(parts(form).folderTree->path(), core::nameToText(folder->path));
+    QCOMPARE(parts(form).fileList->count(), 2);
+    QCOMPARE(parts(form).fileList->lineText(0), QStringLiteral("a.txt"));
 }
 
 void TestMainWindow::tabOrder()
 {
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    QCOMPARE(QApplication::focusWidget(), form->folderTree);
+    QCOMPARE(QApplication::focusWidget(), parts(form).folderTree);
     // The glyphs and the logo come after the layout's own stops.
-    const QList<QWidget *> expected{form->appendButton, form->printList,  form->clearListButton, form->selectFolderButton, form->fileList,
-                                    form->fontSizeBox,    form->fontBox, form->titleBox,    form->closeLabel,   form->minimiseLabel,
-                                    form->aboutLabel,   form->logo, form->folderTree};
+    const QList<QWidget *> expected{parts(form).appendButton, parts(form).printList,  parts(form).clearListButton, parts(form).selectFolderButton, parts(form).fileList,
+                                    parts(form).fontSizeBox,    parts(form).fontBox, parts(form).titleBox,    parts(form).closeLabel,   parts(form).minimiseLabel,
+                                    parts(form).aboutLabel,   parts(form).logo, parts(form).folderTree};
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *f = QApplication::focusWidget();
         // The combo's line edit holds the focus for the combo.
-        if (f && f->parentWidget() == form->fontBox)
-            f = form->fontBox;
+        if (f && f->parentWidget() == parts(form).fontBox)
+            f = parts(form).fontBox;
         QCOMPARE(f, next);
     }
     // With "Stampa" enabled it takes its turn after the size box.
-    form->printButton->setEnabled(true);
-    form->fontSizeBox->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->fontSizeBox, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->printButton);
+    parts(form).printButton->setEnabled(true);
+    parts(form).fontSizeBox->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(parts(form).fontSizeBox, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), parts(form).printButton);
 }
 
 void TestMainWindow::stacking()
@@ -310,27 +310,27 @@ void TestMainWindow::stacking()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     // Inside the file list's rectangle the file list is in front of the glyphs.
-    const QPoint belowClose = form->closeLabel->geometry().center() + QPoint(0, 8);
-    QVERIFY(form->fileList->geometry().contains(belowClose));
+    const QPoint belowClose = parts(form).closeLabel->geometry().center() + QPoint(0, 8);
+    QVERIFY(parts(form).fileList->geometry().contains(belowClose));
     QWidget *hit = form->childAt(belowClose);
-    QVERIFY(hit == form->fileList || form->fileList->isAncestorOf(hit));
+    QVERIFY(hit == parts(form).fileList || parts(form).fileList->isAncestorOf(hit));
     // Above it, the glyph takes the click.
-    QCOMPARE(form->childAt(form->closeLabel->geometry().topLeft() + QPoint(8, 6)), form->closeLabel);
+    QCOMPARE(form->childAt(parts(form).closeLabel->geometry().topLeft() + QPoint(8, 6)), parts(form).closeLabel);
 }
 
 void TestMainWindow::fontChoice()
 {
-    form->fontSizeBox->setText(QStringLiteral("12"));
-    form->applyFontSize();
-    form->fontBox->setCurrentIndex(0);
-    form->applyChosenFont();
-    QCOMPARE(form->printList->heightInTwips(), 1780.0f);
-    QCOMPARE(form->printList->fontName(), QStringLiteral("Times New Roman"));
-    QCOMPARE(form->printList->fontSize(), 12.0f);
+    parts(form).fontSizeBox->setText(QStringLiteral("12"));
+    emit parts(form).fontSizeBox->focusLost();
+    parts(form).fontBox->setCurrentIndex(0);
+    emit parts(form).fontBox->chosen();
+    QCOMPARE(parts(form).printList->height(), 119); // 1780 twips at 15 to a pixel, 118.67 rounded
+    QCOMPARE(parts(form).printList->fontName(), QStringLiteral("Times New Roman"));
+    QCOMPARE(parts(form).printList->fontSize(), 12.0f);
     // The same entry twice: the same state.
-    form->applyChosenFont();
-    QCOMPARE(form->printList->heightInTwips(), 1780.0f);
-    QCOMPARE(form->printList->fontName(), QStringLiteral("Times New Roman"));
+    emit parts(form).fontBox->chosen();
+    QCOMPARE(parts(form).printList->height(), 119); // 1780 twips at 15 to a pixel, 118.67 rounded
+    QCOMPARE(parts(form).printList->fontName(), QStringLiteral("Times New Roman"));
 }
 
 void TestMainWindow::sizeLeavesHeight_data()
@@ -353,12 +353,12 @@ void TestMainWindow::sizeLeavesHeight()
     QFETCH(bool, fails);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    const float height = form->printList->heightInTwips();
-    form->fontSizeBox->setFocus(Qt::TabFocusReason);
-    form->fontSizeBox->setText(text);
-    form->appendButton->setFocus(Qt::TabFocusReason); // leaving the box
-    QCOMPARE(form->printList->fontSize(), points);
-    QCOMPARE(form->printList->heightInTwips(), height);
+    const int height = parts(form).printList->height();
+    parts(form).fontSizeBox->setFocus(Qt::TabFocusReason);
+    parts(form).fontSizeBox->setText(text);
+    parts(form).appendButton->setFocus(Qt::TabFocusReason); // leaving the box
+    QCOMPARE(parts(form).printList->fontSize(), points);
+    QCOMPARE(parts(form).printList->height(), height);
     QCOMPARE(boxes.shown.size(), fails ? 1 : 0);
 }
 
@@ -366,22 +366,22 @@ void TestMainWindow::titleErasedOnEachEntry()
 {
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    QCOMPARE(form->titleBox->text(), QStringLiteral("Dai un titolo alla lista"));
-    form->titleBox->setFocus(Qt::TabFocusReason);
-    QCOMPARE(form->titleBox->text(), QString());
-    QTest::keyClicks(form->titleBox, QStringLiteral("Mio titolo"));
-    QCOMPARE(form->titleBox->text(), QStringLiteral("Mio titolo"));
-    QTest::mouseClick(form->titleBox, Qt::LeftButton); // already focused: still erased
-    QCOMPARE(form->titleBox->text(), QString());
-    QTest::keyClicks(form->titleBox, QString(60, QLatin1Char('x')));
-    QCOMPARE(form->titleBox->text().size(), 50);
+    QCOMPARE(parts(form).titleBox->text(), QStringLiteral("Dai un titolo alla lista"));
+    parts(form).titleBox->setFocus(Qt::TabFocusReason);
+    QCOMPARE(parts(form).titleBox->text(), QString());
+    QTest::keyClicks(parts(form).titleBox, QStringLiteral("Mio titolo"));
+    QCOMPARE(parts(form).titleBox->text(), QStringLiteral("Mio titolo"));
+    QTest::mouseClick(parts(form).titleBox, Qt::LeftButton); // already focused: still erased
+    QCOMPARE(parts(form).titleBox->text(), QString());
+    QTest::keyClicks(parts(form).titleBox, QString(60, QLatin1Char('x')));
+    QCOMPARE(parts(form).titleBox->text().size(), 50);
     // Another window coming and going does not erase it.
-    form->titleBox->setText(QStringLiteral("resta"));
+    parts(form).titleBox->setText(QStringLiteral("resta"));
     QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(form->titleBox, &out);
+    QApplication::sendEvent(parts(form).titleBox, &out);
     QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(form->titleBox, &in);
-    QCOMPARE(form->titleBox->text(), QStringLiteral("resta"));
+    QApplication::sendEvent(parts(form).titleBox, &in);
+    QCOMPARE(parts(form).titleBox->text(), QStringLiteral("resta"));
 }
 
 void TestMainWindow::typedEntryThenLeavingIsNoChoice_data()
@@ -397,20 +397,20 @@ void TestMainWindow::typedEntryThenLeavingIsNoChoice()
     QFETCH(QString, leaveBy);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    form->fontBox->setFocus(Qt::TabFocusReason);
+    parts(form).fontBox->setFocus(Qt::TabFocusReason);
     // A name that equals an entry, typed: typing has no handler.
-    QTest::keyClicks(form->fontBox->lineEdit(), QStringLiteral("Times New Roman"));
+    QTest::keyClicks(parts(form).fontBox->lineEdit(), QStringLiteral("Times New Roman"));
     if (leaveBy == QLatin1String("tab"))
-        QTest::keyClick(form->fontBox->lineEdit(), Qt::Key_Tab);
+        QTest::keyClick(parts(form).fontBox->lineEdit(), Qt::Key_Tab);
     else if (leaveBy == QLatin1String("enter"))
-        QTest::keyClick(form->fontBox->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(parts(form).fontBox->lineEdit(), Qt::Key_Return);
     else
-        QTest::mouseClick(form->fontSizeBox, Qt::LeftButton);
+        QTest::mouseClick(parts(form).fontSizeBox, Qt::LeftButton);
     if (leaveBy != QLatin1String("enter"))
-        QVERIFY(!form->fontBox->hasFocus() && !form->fontBox->lineEdit()->hasFocus());
-    QCOMPARE(form->printList->heightInTwips(), 1740.0f);
-    QCOMPARE(form->printList->fontName(), QStringLiteral("Arial"));
-    QCOMPARE(form->fontBox->text(), QStringLiteral("Times New Roman"));
+        QVERIFY(!parts(form).fontBox->hasFocus() && !parts(form).fontBox->lineEdit()->hasFocus());
+    QCOMPARE(parts(form).printList->height(), 116); // as drawn: 1740 twips at 15 to a pixel
+    QCOMPARE(parts(form).printList->fontName(), QStringLiteral("Arial"));
+    QCOMPARE(parts(form).fontBox->text(), QStringLiteral("Times New Roman"));
     QVERIFY(boxes.shown.isEmpty());
 }
 
@@ -432,12 +432,12 @@ void TestMainWindow::realChoiceReachesHandler()
     QFETCH(QString, chosen);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    form->fontBox->setFocus(Qt::TabFocusReason);
+    parts(form).fontBox->setFocus(Qt::TabFocusReason);
     if (chooseBy == QLatin1String("closed keys")) {
-        QTest::keyClick(form->fontBox->lineEdit(), Qt::Key_Down);
+        QTest::keyClick(parts(form).fontBox->lineEdit(), Qt::Key_Down);
     } else {
-        form->fontBox->showPopup();
-        QAbstractItemView *view = form->fontBox->view();
+        parts(form).fontBox->showPopup();
+        QAbstractItemView *view = parts(form).fontBox->view();
         QTRY_VERIFY(view->isVisible());
         if (chooseBy == QLatin1String("click")) {
             const QModelIndex entry = view->model()->index(1, 0);
@@ -450,9 +450,9 @@ void TestMainWindow::realChoiceReachesHandler()
         }
         QTRY_VERIFY(!view->isVisible());
     }
-    QCOMPARE(form->fontBox->text(), chosen);
-    QCOMPARE(form->printList->heightInTwips(), 1780.0f);
-    QCOMPARE(form->printList->fontName(), chosen);
+    QCOMPARE(parts(form).fontBox->text(), chosen);
+    QCOMPARE(parts(form).printList->height(), 119); // 1780 twips at 15 to a pixel, 118.67 rounded
+    QCOMPARE(parts(form).printList->fontName(), chosen);
 }
 
 void TestMainWindow::oneSizeMessagePerClick()
@@ -462,16 +462,16 @@ void TestMainWindow::oneSizeMessagePerClick()
     // next press tells it once, from the print.
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    form->printButton->setEnabled(true);
-    form->fontSizeBox->setFocus(Qt::TabFocusReason);
-    form->fontSizeBox->setText(QStringLiteral("x"));
-    QTest::keyClick(form->fontSizeBox, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->printButton);
+    parts(form).printButton->setEnabled(true);
+    parts(form).fontSizeBox->setFocus(Qt::TabFocusReason);
+    parts(form).fontSizeBox->setText(QStringLiteral("x"));
+    QTest::keyClick(parts(form).fontSizeBox, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), parts(form).printButton);
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY2(boxes.shown[0].prompt.contains(QStringLiteral("non è un numero")), qPrintable(boxes.shown[0].prompt));
     for (int press = 1; press <= 2; ++press) {
         boxes.shown.clear();
-        QTest::keyClick(form->printButton, Qt::Key_Space);
+        QTest::keyClick(parts(form).printButton, Qt::Key_Space);
         fixture::waitIdle();
         QStringList failures;
         for (const tk::MessageBoxCall &c : boxes.shown)
@@ -485,10 +485,10 @@ void TestMainWindow::closingWithLettersInSizeBox()
 {
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    form->fontSizeBox->setFocus(Qt::TabFocusReason);
-    form->fontSizeBox->setText(QStringLiteral("ab"));
+    parts(form).fontSizeBox->setFocus(Qt::TabFocusReason);
+    parts(form).fontSizeBox->setText(QStringLiteral("ab"));
     QPointer<MainWindow> closing = form;
-    QTest::mouseClick(form->closeLabel, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(parts(form).closeLabel, Qt::LeftButton, {}, QPoint(6, 8));
     QTRY_VERIFY(closing.isNull());
     form = nullptr;
     QVERIFY2(boxes.shown.isEmpty(), boxes.shown.isEmpty() ? "" : qPrintable(boxes.shown[0].prompt));
@@ -513,17 +513,17 @@ void TestMainWindow::printButtonStates()
     QFETCH(bool, enabled);
     QFETCH(int, lines);
     for (QChar a : actions)
-        QTest::mouseClick(a == u'a' ? form->appendButton : form->clearListButton, Qt::LeftButton);
-    QCOMPARE(form->printButton->isEnabled(), enabled);
-    QCOMPARE(form->printList->count(), lines);
+        QTest::mouseClick(a == u'a' ? parts(form).appendButton : parts(form).clearListButton, Qt::LeftButton);
+    QCOMPARE(parts(form).printButton->isEnabled(), enabled);
+    QCOMPARE(parts(form).printList->count(), lines);
 }
 
 void TestMainWindow::blocksFollowEachOther()
 {
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     // A selected row in the print list does not change where lines go.
-    form->printList->setCurrentIndex(form->printList->model()->index(1, 0));
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    parts(form).printList->setCurrentIndex(parts(form).printList->model()->index(1, 0));
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     const QStringList one = block(folder->path, {"a.txt", "b.txt"});
     QCOMPARE(listLines(), one + one);
 }
@@ -531,16 +531,16 @@ void TestMainWindow::blocksFollowEachOther()
 void TestMainWindow::failingAppendEnablesPrintFirst()
 {
     // A fresh window: nothing was appended before.
-    QVERIFY(!form->printButton->isEnabled());
+    QVERIFY(!parts(form).printButton->isEnabled());
     // The file list's lines break when the handler reads them, through the handler's
     // own failure path: lines held in memory cannot fail to be read otherwise.
     core::testing::failNextLines(QStringLiteral("Lettura interrotta."));
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     fixture::waitIdle();
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Lettura interrotta."));
-    QVERIFY(form->printButton->isEnabled());
-    QCOMPARE(form->printList->count(), 0);
+    QVERIFY(parts(form).printButton->isEnabled());
+    QCOMPARE(parts(form).printList->count(), 0);
 }
 
 void TestMainWindow::treeMovedAfterCarryingOver()
@@ -548,11 +548,11 @@ void TestMainWindow::treeMovedAfterCarryingOver()
     folder->folders({"a", "b"});
     fixture::makeFile(*folder / "a/from-a");
     fixture::makeFile(*folder / "b/from-b");
-    form->folderTree->open(*folder / "a");
-    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+    parts(form).folderTree->open(*folder / "a");
+    QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
     fixture::waitIdle();
-    form->folderTree->open(*folder / "b");
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    parts(form).folderTree->open(*folder / "b");
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     fixture::waitIdle();
     // The block names the folder whose names it holds: the file list's, not the tree's.
     QCOMPARE(listLines(), block(*folder / "a", {"from-a"}));
@@ -574,9 +574,9 @@ void TestMainWindow::folderCannotBeCarriedOver()
     QFETCH(QString, reason);
     folder->folders({"target"});
     fixture::makeFile(*folder / "target/inside");
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     const QStringList before = listLines();
-    form->folderTree->open(*folder / "target");
+    parts(form).folderTree->open(*folder / "target");
     if (fault == QLatin1String("removed")) {
         ::unlink((*folder / "target/inside").constData());
         QVERIFY(::rmdir((*folder / "target").constData()) == 0);
@@ -584,19 +584,19 @@ void TestMainWindow::folderCannotBeCarriedOver()
         ::chmod((*folder / "target").constData(), 0311);
     }
     fixture::asUser([&] {
-        QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+        QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
         fixture::waitIdle();
     });
     ::chmod((*folder / "target").constData(), 0755);
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY2(boxes.shown[0].prompt.contains(reason), qPrintable(boxes.shown[0].prompt));
     // The file list keeps its folder and entries; the print list every line.
-    QCOMPARE(form->fileList->path(), core::nameToText(folder->path));
-    QCOMPARE(form->fileList->count(), 2);
+    QCOMPARE(parts(form).fileList->path(), core::nameToText(folder->path));
+    QCOMPARE(parts(form).fileList->count(), 2);
     QCOMPARE(listLines(), before);
     // A block appended now pairs the file list's folder with its own names, never
     // the folder that failed with them.
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     fixture::waitIdle();
     QCOMPARE(listLines(), before + block(folder->path, {"a.txt", "b.txt"}));
 }
@@ -615,19 +615,19 @@ void TestMainWindow::threadThatCannotStart()
     QFETCH(QString, action);
     folder->folders({"target"});
     fixture::makeFile(*folder / "target/inside");
-    form->folderTree->open(*folder / "target");
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    parts(form).folderTree->open(*folder / "target");
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     fixture::waitIdle();
     const QStringList before = listLines();
-    QAbstractButton *button = action == QLatin1String("select") ? static_cast<QAbstractButton *>(form->selectFolderButton)
-                                                                : form->printButton;
+    QAbstractButton *button = action == QLatin1String("select") ? static_cast<QAbstractButton *>(parts(form).selectFolderButton)
+                                                                : parts(form).printButton;
     core::testing::failThreadStarts(1);
     QTest::mouseClick(button, Qt::LeftButton);
     fixture::waitIdle();
     const QString failure = boxes.shown.isEmpty() ? QString() : boxes.shown.last().prompt;
     QVERIFY2(failure.startsWith(QStringLiteral("Impossibile avviare")), qPrintable(failure));
     QVERIFY(!form->printPending());
-    QCOMPARE(form->fileList->path(), core::nameToText(folder->path));
+    QCOMPARE(parts(form).fileList->path(), core::nameToText(folder->path));
     QCOMPARE(listLines(), before);
     QVERIFY(submitted.isEmpty());
 
@@ -635,7 +635,7 @@ void TestMainWindow::threadThatCannotStart()
     fixture::waitIdle();
     QTRY_VERIFY(!form->printPending());
     if (action == QLatin1String("select"))
-        QCOMPARE(form->fileList->path(), core::nameToText(*folder / "target"));
+        QCOMPARE(parts(form).fileList->path(), core::nameToText(*folder / "target"));
     else
         QCOMPARE(submitted.size(), 1);
 }
@@ -645,15 +645,15 @@ void TestMainWindow::folderWithoutExecutePermissionLists()
 {
     folder->folders({"target"});
     fixture::makeFile(*folder / "target/inside");
-    form->folderTree->open(*folder / "target");
+    parts(form).folderTree->open(*folder / "target");
     ::chmod((*folder / "target").constData(), 0644);
     fixture::asUser([&] {
-        QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+        QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
         fixture::waitIdle();
     });
     ::chmod((*folder / "target").constData(), 0755);
     QVERIFY(boxes.shown.isEmpty());
-    QCOMPARE(form->fileList->items(), QStringList{"inside"});
+    QCOMPARE(parts(form).fileList->items(), QStringList{"inside"});
 }
 
 void TestMainWindow::oddNamesAppendedExactly()
@@ -668,11 +668,11 @@ void TestMainWindow::oddNamesAppendedExactly()
                                   "E9",
                                   "caf\xc3\xa9"};
     odd.files(names);
-    form->folderTree->open(odd.path);
-    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    parts(form).folderTree->open(odd.path);
+    QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     fixture::waitIdle();
-    const QList<core::ListLine> lines = form->printList->lines();
+    const QList<core::ListLine> lines = parts(form).printList->lines();
     QCOMPARE(lines.size(), 3 + names.size());
     QCOMPARE(lines[2].kind, core::ListLine::LineBreak);
     QSet<QByteArray> back;
@@ -688,16 +688,16 @@ void TestMainWindow::moreNamesThanASixteenBitCount()
     fixture::Folder big;
     for (int i = 0; i < 32768; ++i)
         fixture::makeFile(big / ("f" + QByteArray::number(i)));
-    form->folderTree->open(big.path);
-    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+    parts(form).folderTree->open(big.path);
+    QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
     fixture::waitIdle();
-    QCOMPARE(form->fileList->count(), 32768);
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QCOMPARE(parts(form).fileList->count(), 32768);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     QVERIFY(boxes.shown.isEmpty());
-    QCOMPARE(form->printList->count(), 32771);
-    QCOMPARE(form->printList->lineText(3), QStringLiteral("f0"));
-    QCOMPARE(form->printList->lineText(32770), QStringLiteral("f32767"));
-    QCOMPARE(form->printList->model()->rowCount(), 32771);
+    QCOMPARE(parts(form).printList->count(), 32771);
+    QCOMPARE(parts(form).printList->lineText(3), QStringLiteral("f0"));
+    QCOMPARE(parts(form).printList->lineText(32770), QStringLiteral("f32767"));
+    QCOMPARE(parts(form).printList->model()->rowCount(), 32771);
 }
 
 void TestMainWindow::print_data()
@@ -765,41 +765,41 @@ void TestMainWindow::print()
     QByteArray listed = folder->path;
     for (QChar step : setUp) {
         if (step == u'a') {
-            QTest::mouseClick(form->appendButton, Qt::LeftButton);
+            QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
         } else if (step == u'c') {
-            QTest::mouseClick(form->clearListButton, Qt::LeftButton);
+            QTest::mouseClick(parts(form).clearListButton, Qt::LeftButton);
         } else if (step == u'o') {
             odd.files({"cr\r\nlf.txt", "\r\n"});
-            form->folderTree->open(odd.path);
-            QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
-            QTest::mouseClick(form->appendButton, Qt::LeftButton);
+            parts(form).folderTree->open(odd.path);
+            QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
+            QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
             listed = odd.path;
         } else if (step == u'L') {
             for (const QString &l : lines.mid(3))
-                form->printList->addEntry(l);
-            form->printButton->setEnabled(true);
+                parts(form).printList->addEntry(l);
+            parts(form).printButton->setEnabled(true);
         } else if (step == u'e') {
-            form->printButton->setEnabled(true);
+            parts(form).printButton->setEnabled(true);
         }
     }
     fixture::waitIdle();
     if (fontChoice >= 0) {
-        form->fontBox->setCurrentIndex(fontChoice);
-        form->applyChosenFont();
+        parts(form).fontBox->setCurrentIndex(fontChoice);
+        emit parts(form).fontBox->chosen();
     }
     if (!typedFont.isNull())
-        QTest::keyClicks(form->fontBox->lineEdit(), typedFont);
+        QTest::keyClicks(parts(form).fontBox->lineEdit(), typedFont);
     if (!size.isNull())
-        form->fontSizeBox->setText(size);
+        parts(form).fontSizeBox->setText(size);
     if (!title.isNull())
-        form->titleBox->setText(title);
+        parts(form).titleBox->setText(title);
     for (QString &line : lines)
         if (line == QLatin1String("%folder"))
             line = core::nameToText(listed);
 
     boxes.answer = yes ? tk::MessageAnswer::Yes : tk::MessageAnswer::No;
     const QStringList before = listLines();
-    const QString sizeBefore = form->fontSizeBox->text();
+    const QString sizeBefore = parts(form).fontSizeBox->text();
     clickPrint();
     QCOMPARE(boxes.shown.size(), failure.isEmpty() ? 1 : 2);
     QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Avvio la stampa su stampante predefinita"));
@@ -808,14 +808,14 @@ void TestMainWindow::print()
     QCOMPARE(boxes.shown[0].icon, tk::MessageIcon::None);
     // The window itself is left as it was.
     QCOMPARE(listLines(), before);
-    QVERIFY(form->printButton->isEnabled());
-    QCOMPARE(form->fontSizeBox->text(), sizeBefore);
-    QCOMPARE(form->printList->fontName(), listFont);
+    QVERIFY(parts(form).printButton->isEnabled());
+    QCOMPARE(parts(form).fontSizeBox->text(), sizeBefore);
+    QCOMPARE(parts(form).printList->fontName(), listFont);
     if (!failure.isEmpty()) {
         QVERIFY2(boxes.shown[1].prompt.contains(failure), qPrintable(boxes.shown[1].prompt));
         QCOMPARE(boxes.shown[1].title, QStringLiteral("Tabulino"));
         QVERIFY(submitted.isEmpty());
-        form->fontSizeBox->setText(QStringLiteral("8"));
+        parts(form).fontSizeBox->setText(QStringLiteral("8"));
         clickPrint();
     }
     if (lines.isEmpty()) {

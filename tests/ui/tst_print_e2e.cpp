@@ -11,6 +11,7 @@
 #include "printing/printjobs.h"
 #include "ui/app.h"
 #include "ui/mainwindow.h"
+#include "windowparts.h"
 
 #include "core/names.h"
 #include "toolkit/controls.h"
@@ -77,7 +78,7 @@ class TestPrintEndToEnd : public QObject
     QString print()
     {
         const int before = backend->lastJobId();
-        QTest::mouseClick(form->printButton, Qt::LeftButton);
+        QTest::mouseClick(parts(form).printButton, Qt::LeftButton);
         // Sent off the window's thread: done once the outcome is back on the window's.
         if (!QTest::qWaitFor([&] { return !form->printPending(); }, 60000))
             return QString();
@@ -161,13 +162,13 @@ void TestPrintEndToEnd::documents()
     QFETCH(QString, font);
     QFETCH(bool, block);
     QFETCH(QString, printedFont);
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     if (!block)
-        QTest::mouseClick(form->clearListButton, Qt::LeftButton);
+        QTest::mouseClick(parts(form).clearListButton, Qt::LeftButton);
     if (!title.isEmpty())
-        form->titleBox->setText(title);
-    form->fontBox->setText(font);
-    form->fontSizeBox->setText(QStringLiteral("12"));
+        parts(form).titleBox->setText(title);
+    parts(form).fontBox->setText(font);
+    parts(form).fontSizeBox->setText(QStringLiteral("12"));
 
     const QString pdf = print();
     QVERIFY2(!pdf.isEmpty(), "nothing reached the printer");
@@ -201,15 +202,15 @@ void TestPrintEndToEnd::documents()
     if (block)
         QVERIFY(qAbs(top[QStringLiteral("a.txt")] - top[Separator] - 4 * line) < 0.5);
     // The window is unchanged and printing stays possible.
-    QVERIFY(form->printButton->isEnabled());
-    QCOMPARE(form->printList->count(), block ? 5 : 0);
+    QVERIFY(parts(form).printButton->isEnabled());
+    QCOMPARE(parts(form).printList->count(), block ? 5 : 0);
 }
 
 void TestPrintEndToEnd::emptyTitleKeepsItsLines()
 {
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     const QString withTitle = print();
-    form->titleBox->setText(QString());
+    parts(form).titleBox->setText(QString());
     const QString without = print();
     QVERIFY(!withTitle.isEmpty() && !without.isEmpty());
     auto ruleTop = [](const QString &pdf) {
@@ -228,7 +229,7 @@ void TestPrintEndToEnd::refusedJobIsNotPrinted()
 {
     const QString name = queue();
     QVERIFY(shell(QStringLiteral("cupsreject -r 'Carta finita' %1").arg(name)));
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     const QStringList before = completedJobs();
     const QString refused = print();
     QVERIFY(shell(QStringLiteral("cupsaccept %1").arg(name)));
@@ -251,7 +252,7 @@ void TestPrintEndToEnd::printsConfirmedWhileSending()
 {
     // The service hangs for 3 s while two prints are confirmed, one while the other
     // is being sent: both print, in the order confirmed, each whole with its own title.
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     fixture::waitIdle();
     const QStringList before = completedJobs();
     QVERIFY(signalServer(SIGSTOP));
@@ -263,8 +264,8 @@ void TestPrintEndToEnd::printsConfirmedWhileSending()
     });
     const QStringList titles{QStringLiteral("Prima lista"), QStringLiteral("Seconda lista")};
     for (const QString &title : titles) {
-        form->titleBox->setText(title);
-        QTest::mouseClick(form->printButton, Qt::LeftButton);
+        parts(form).titleBox->setText(title);
+        QTest::mouseClick(parts(form).printButton, Qt::LeftButton);
         QVERIFY(form->printPending());
     }
     QVERIFY(QTest::qWaitFor([&] { return !form->printPending(); }, 60000));
@@ -309,13 +310,13 @@ void TestPrintEndToEnd::failsAfterJobCreated()
                 throw std::bad_alloc();
             throw std::runtime_error("layout exploded");
         });
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     fixture::waitIdle();
     const QStringList before = completedJobs();
     const QList<int> jobsBefore = jobIds(QStringLiteral("all"));
     // "Sì", then "x" at once: the window goes, the program waits for the print's
     // end, shows its failure and ends.
-    QTest::mouseClick(form->printButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).printButton, Qt::LeftButton);
     delete form; // and with it the service, once its last print has ended
     form = nullptr;
     backend = nullptr;
@@ -349,13 +350,13 @@ void TestPrintEndToEnd::givingUpOneSparesTheNext()
             signalServer(SIGSTOP);
     });
     const auto resume = qScopeGuard([] { signalServer(SIGCONT); });
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     fixture::waitIdle();
     const QStringList before = completedJobs();
     const QList<int> jobsBefore = jobIds(QStringLiteral("all"));
     for (const QString &title : {QStringLiteral("Abbandonata"), QStringLiteral("Dopo")}) {
-        form->titleBox->setText(title);
-        QTest::mouseClick(form->printButton, Qt::LeftButton);
+        parts(form).titleBox->setText(title);
+        QTest::mouseClick(parts(form).printButton, Qt::LeftButton);
     }
     delete form;
     form = nullptr;

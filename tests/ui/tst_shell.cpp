@@ -2,6 +2,7 @@
 
 #include "ui/app.h"
 #include "ui/mainwindow.h"
+#include "windowparts.h"
 #include "ui/aboutwindow.h"
 #include "ui/picturefiles.h"
 #include "ui/pictures.h"
@@ -10,12 +11,25 @@
 #include "toolkit/controls.h"
 #include "toolkit/folderviews.h"
 #include "toolkit/msgbox.h"
-#include "toolkit/screen.h"
+#include "ui/layoutpixels.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <unistd.h>
+
+namespace {
+
+// A move of the pointer over `w` with `held` buttons down, as the window system gives
+// it: without a button held, a window that does not track the pointer gets none.
+void moveOver(QWidget *w, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, held, {});
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
 
 class TestShell : public QObject
 {
@@ -44,7 +58,7 @@ private slots:
     void cleanup()
     {
         delete form.data();
-        tk::Screen::setTwipsPerPixel(0, 0);
+        layout::setTwipsPerPixel(0, 0);
     }
 
     void start();
@@ -74,11 +88,11 @@ void TestShell::start()
     QVERIFY(QTest::qWaitForWindowActive(started));
     // Loaded: outline and font choices before it shows, centred, focus in the tree.
     QCOMPARE(started->mask().boundingRect(), QRect(0, 0, 659, 506));
-    QCOMPARE(started->fontBox->count(), 3);
+    QCOMPARE(parts(started).fontBox->count(), 3);
     const QRect screen = started->screen()->availableGeometry();
     QCOMPARE(started->geometry().center(), screen.center());
-    QCOMPARE(QApplication::focusWidget(), started->folderTree);
-    started->closeWindow();
+    QCOMPARE(QApplication::focusWidget(), parts(started).folderTree);
+    parts(started).closeLabel->click();
     QTRY_VERIFY(started.isNull());
 }
 
@@ -111,10 +125,11 @@ void TestShell::outline()
     if (twipsPerPixel == 0) {
         r = region::roundedRect(size, corner);
     } else {
-        // The window keeps its pixel size; only the twips scale changes.
-        tk::Screen::setTwipsPerPixel(twipsPerPixel, twipsPerPixel);
-        form->setFixedSize(tk::twipsToPixelsX(9885), tk::twipsToPixelsY(7590));
-        form->applyOutline();
+        // A window made and loaded at that scale.
+        layout::setTwipsPerPixel(twipsPerPixel, twipsPerPixel);
+        delete form.data();
+        form = new MainWindow;
+        form->load();
         r = form->mask();
     }
     QCOMPARE(r.boundingRect(), QRect(QPoint(0, 0), size));
@@ -137,17 +152,21 @@ void TestShell::outline()
 
 void TestShell::drag_data()
 {
-    // Each step: p/r/m (press, release, move), button 1 left 2 right, position in px.
+    // Each step: p/r/m (press, release, move), L left R right, the pointer's position
+    // in pixels from the window's corner where the window started.
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QPoint>("moved");
     QTest::addColumn<Qt::CursorShape>("pointer");
-    QTest::addColumn<bool>("dragging");
+    // Whether the window still follows the pointer after the steps.
+    QTest::addColumn<bool>("follows");
     QTest::newRow("left press, move, release") << "pL 5,300; m 25,290; rL 25,290" << QPoint(20, -10) << Qt::ArrowCursor << false;
     QTest::newRow("left press only") << "pL 5,300" << QPoint(0, 0) << Qt::SizeAllCursor << true;
     QTest::newRow("right press") << "pR 5,300; m 45,300" << QPoint(0, 0) << Qt::SizeAllCursor << false;
     QTest::newRow("right press and release") << "pR 5,300; rR 5,300" << QPoint(0, 0) << Qt::ArrowCursor << false;
     QTest::newRow("right release mid-drag keeps dragging")
         << "pL 5,300; pR 5,300; rR 5,300; m 10,310" << QPoint(5, 10) << Qt::ArrowCursor << true;
+    QTest::newRow("left release while the right is held")
+        << "pL 5,300; pR 5,300; rL 5,300; m 25,300" << QPoint(0, 0) << Qt::ArrowCursor << false;
     QTest::newRow("no bounds") << "pL 5,300; m -2000,-2000; rL -2000,-2000" << QPoint(-2005, -2300) << Qt::ArrowCursor << false;
     QTest::newRow("move without press") << "m 50,50" << QPoint(0, 0) << Qt::ArrowCursor << false;
 }
@@ -157,27 +176,36 @@ void TestShell::drag()
     QFETCH(QString, steps);
     QFETCH(QPoint, moved);
     QFETCH(Qt::CursorShape, pointer);
-    QFETCH(bool, dragging);
+    QFETCH(bool, follows);
     const QPoint start = form->pos();
-    const float tx = tk::Screen::twipsPerPixelX();
-    const float ty = tk::Screen::twipsPerPixelY();
+    // The window gets the pointer's position from its corner where it is now.
+    const auto onWindow = [&](QPoint fromStart) { return fromStart - (form->pos() - start); };
+    QPoint last;
+    Qt::MouseButtons held;
     for (const QString &step : steps.split(QLatin1String("; "))) {
         const QStringList parts = step.split(QLatin1Char(' '));
         const QStringList xy = parts[1].split(QLatin1Char(','));
-        // Event positions are in twips from the window's corner, as the window gets them.
-        const float x = xy[0].toFloat() * tx;
-        const float y = xy[1].toFloat() * ty;
-        const int button = parts[0].endsWith(QLatin1Char('R')) ? 2 : 1;
-        if (parts[0].startsWith(QLatin1Char('p')))
-            form->startDrag(button, 0, x, y);
-        else if (parts[0].startsWith(QLatin1Char('r')))
-            form->endDrag(button, 0, x, y);
-        else
-            form->drag(0, 0, x - (form->pos().x() - start.x()) * tx, y - (form->pos().y() - start.y()) * ty);
+        last = QPoint(xy[0].toInt(), xy[1].toInt());
+        const Qt::MouseButton button = parts[0].endsWith(QLatin1Char('R')) ? Qt::RightButton : Qt::LeftButton;
+        if (parts[0].startsWith(QLatin1Char('p'))) {
+            QTest::mousePress(form, button, {}, onWindow(last));
+            held |= button;
+        } else if (parts[0].startsWith(QLatin1Char('r'))) {
+            QTest::mouseRelease(form, button, {}, onWindow(last));
+            held &= ~button;
+        } else {
+            moveOver(form, onWindow(last), held);
+        }
     }
     QCOMPARE(form->pos() - start, moved);
     QCOMPARE(form->cursor().shape(), pointer);
-    QCOMPARE(form->dragging, dragging);
+    // The pointer goes on a little: a window still grabbed goes along with it.
+    const QPoint before = form->pos();
+    moveOver(form, onWindow(last + QPoint(7, 3)), held);
+    QCOMPARE(form->pos() - before, follows ? QPoint(7, 3) : QPoint(0, 0));
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton})
+        if (held & b)
+            QTest::mouseRelease(form, b, {}, onWindow(last + QPoint(7, 3)));
 }
 
 void TestShell::dragWithMouseEvents()
@@ -191,7 +219,6 @@ void TestShell::dragWithMouseEvents()
     QTest::mouseRelease(form, Qt::LeftButton, {}, surface + QPoint(40, -20));
     QCOMPARE(form->pos() - start, QPoint(40, -20));
     QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(!form->dragging);
 }
 
 void TestShell::pressesOnControlsStartNothing_data()
@@ -212,7 +239,6 @@ void TestShell::pressesOnControlsStartNothing()
         at = QPoint(w->width() / 2, -w->y() + 2); // the visible part
     QTest::mousePress(w, Qt::LeftButton, {}, at);
     QTest::mouseMove(w, at + QPoint(30, 30));
-    QVERIFY(!form->dragging);
     QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(form->pos(), start);
     QTest::mouseRelease(w, Qt::LeftButton, {}, at + QPoint(30, 30));
@@ -220,14 +246,14 @@ void TestShell::pressesOnControlsStartNothing()
 
 void TestShell::closeLabel()
 {
-    QTest::mouseClick(form->closeLabel, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(parts(form).closeLabel, Qt::LeftButton, {}, QPoint(6, 8));
     QTRY_VERIFY(form.isNull());
 }
 
 void TestShell::minimiseLabel()
 {
     const QRegion outline = form->mask();
-    QTest::mouseClick(form->minimiseLabel, Qt::LeftButton, {}, QPoint(6, 10));
+    QTest::mouseClick(parts(form).minimiseLabel, Qt::LeftButton, {}, QPoint(6, 10));
     QTRY_VERIFY(form->isMinimized());
     form->showNormal();
     QTRY_VERIFY(!form->isMinimized());
@@ -236,11 +262,11 @@ void TestShell::minimiseLabel()
 
 void TestShell::aboutLabelOneWindow()
 {
-    QTest::mouseClick(form->aboutLabel, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(parts(form).aboutLabel, Qt::LeftButton, {}, QPoint(4, 4));
     QPointer<AboutWindow> about = form->aboutWindow();
     QVERIFY(about);
     QTRY_VERIFY(about->isVisible());
-    QTest::mouseClick(form->aboutLabel, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(parts(form).aboutLabel, Qt::LeftButton, {}, QPoint(4, 4));
     QCOMPARE(form->aboutWindow(), about.data());
     const QWidgetList windows = QApplication::topLevelWidgets();
     QCOMPARE(std::count_if(windows.cbegin(), windows.cend(), [](QWidget *w) { return qobject_cast<AboutWindow *>(w); }), 1);
@@ -249,7 +275,7 @@ void TestShell::aboutLabelOneWindow()
     about->close();
     QTRY_VERIFY(about.isNull());
     // Closed, it is loaded anew on the next click.
-    QTest::mouseClick(form->aboutLabel, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(parts(form).aboutLabel, Qt::LeftButton, {}, QPoint(4, 4));
     QVERIFY(form->aboutWindow());
     QVERIFY(form->aboutWindow()->isVisible());
     form->aboutWindow()->close();
@@ -275,7 +301,7 @@ void TestShell::aboutWindowLayout()
 
 void TestShell::credits()
 {
-    QTest::mouseClick(form->logo, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(parts(form).logo, Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].buttons, tk::MessageButtons::Ok);
     QCOMPARE(boxes[0].icon, tk::MessageIcon::Information);

@@ -5,6 +5,7 @@
 #include "share.h"
 
 #include "ui/mainwindow.h"
+#include "windowparts.h"
 
 #include "printing/printdocument.h"
 #include "printing/printservice.h"
@@ -74,11 +75,11 @@ class TestSlowShare : public QObject
     // current, then Return.
     void openInTree(const QString &name)
     {
-        for (int row = 0; row < form->folderTree->model()->rowCount(); ++row) {
-            const QModelIndex index = form->folderTree->model()->index(row, 0);
+        for (int row = 0; row < parts(form).folderTree->model()->rowCount(); ++row) {
+            const QModelIndex index = parts(form).folderTree->model()->index(row, 0);
             if (index.data().toString() == name) {
-                form->folderTree->setCurrentIndex(index);
-                QTest::keyClick(form->folderTree, Qt::Key_Return);
+                parts(form).folderTree->setCurrentIndex(index);
+                QTest::keyClick(parts(form).folderTree, Qt::Key_Return);
                 return;
             }
         }
@@ -93,8 +94,8 @@ class TestSlowShare : public QObject
     QStringList lines() const
     {
         QStringList l;
-        for (int i = 0; i < form->printList->count(); ++i)
-            l << form->printList->lineText(i);
+        for (int i = 0; i < parts(form).printList->count(); ++i)
+            l << parts(form).printList->lineText(i);
         return l;
     }
 
@@ -190,19 +191,19 @@ void TestSlowShare::clicksAhead()
     const auto restore = qScopeGuard([] { core::testing::setAbandonedReadBound(core::AbandonedReadBoundMs); });
     fixture::Share share(delay, {rule + QStringLiteral("=/lento")});
     const QByteArray lento = share.path + "/lento", sotto = share.path + "/sotto";
-    form->folderTree->open(share.path);
+    parts(form).folderTree->open(share.path);
     fixture::waitIdle();
     for (const QString &step : steps.split(QLatin1Char(' '))) {
         if (step.startsWith(QLatin1Char('o')))
-            form->folderTree->open(share.path + step.mid(1).toUtf8());
+            parts(form).folderTree->open(share.path + step.mid(1).toUtf8());
         else if (step == QLatin1String("w"))
             fixture::waitIdle();
         else if (step == QLatin1String("s"))
-            QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
+            QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
         else if (step == QLatin1String("a"))
-            QTest::mouseClick(form->appendButton, Qt::LeftButton);
+            QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
         else if (step == QLatin1String("p"))
-            QTest::mouseClick(form->printButton, Qt::LeftButton);
+            QTest::mouseClick(parts(form).printButton, Qt::LeftButton);
     }
     fixture::waitIdle(30000);
     QStringList expected;
@@ -231,13 +232,13 @@ void TestSlowShare::impatientPrintClicks()
     // Three "Stampa" clicks during a slow read: the queued question takes the second
     // and third, as the open box would with instant reads.
     fixture::Share share(QStringLiteral("2"), {QStringLiteral("slow=/lento")});
-    form->folderTree->open(share.path);
+    parts(form).folderTree->open(share.path);
     fixture::waitIdle();
-    form->folderTree->open(share.path + "/lento");
-    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    parts(form).folderTree->open(share.path + "/lento");
+    QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     for (int i = 0; i < 3; ++i)
-        QTest::mouseClick(form->printButton, Qt::LeftButton);
+        QTest::mouseClick(parts(form).printButton, Qt::LeftButton);
     fixture::waitIdle();
     waitPrinted(1);
     QCOMPARE(boxes.shown.size(), 1);
@@ -245,7 +246,7 @@ void TestSlowShare::impatientPrintClicks()
     QVERIFY(boxes.shown[0].late);
     QCOMPARE(printer->documents().size(), 1);
     // Once answered, a click asks again.
-    QTest::mouseClick(form->printButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).printButton, Qt::LeftButton);
     waitPrinted(2);
     QCOMPARE(boxes.shown.size(), 2);
     QVERIFY(!boxes.shown[1].late);
@@ -257,13 +258,13 @@ void TestSlowShare::lateQuestionTakesNoTyping()
     // question comes up under the typing and the keys (spaces, Return) answer nothing.
     const auto restore = qScopeGuard([hook = tk::setMessageBoxHook({})] { tk::setMessageBoxHook(hook); });
     fixture::Share share(QStringLiteral("1.5"), {QStringLiteral("slow=/lento")});
-    form->folderTree->open(share.path);
+    parts(form).folderTree->open(share.path);
     fixture::waitIdle();
-    form->folderTree->open(share.path + "/lento");
-    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
-    QTest::mouseClick(form->printButton, Qt::LeftButton);
-    form->titleBox->setFocus();
+    parts(form).folderTree->open(share.path + "/lento");
+    QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).printButton, Qt::LeftButton);
+    parts(form).titleBox->setFocus();
 
     // Keys go where the focus is: the box once it is up.
     const Qt::Key keys[] = {Qt::Key_X, Qt::Key_Space, Qt::Key_Return, Qt::Key_Y, Qt::Key_Enter, Qt::Key_Space};
@@ -280,7 +281,7 @@ void TestSlowShare::lateQuestionTakesNoTyping()
             printedWhileOpen = printer->documents().size();
             return;
         }
-        QTest::keyClick(box ? box : static_cast<QWidget *>(form->titleBox), keys[typed++ % std::size(keys)]);
+        QTest::keyClick(box ? box : static_cast<QWidget *>(parts(form).titleBox), keys[typed++ % std::size(keys)]);
         if (box)
             ++typedAtTheBox;
     });
@@ -302,7 +303,7 @@ void TestSlowShare::lateQuestionTakesNoTyping()
     QVERIFY2(typedAtTheBox > 5, "the keys did not reach the box");
     QCOMPARE(printedWhileOpen, 0);
     waitPrinted(1);
-    QVERIFY(form->titleBox->text().contains(QLatin1Char('x')));
+    QVERIFY(parts(form).titleBox->text().contains(QLatin1Char('x')));
 }
 
 void TestSlowShare::orderKeptOnASlowShare_data()
@@ -324,18 +325,18 @@ void TestSlowShare::orderKeptOnASlowShare()
     connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(5);
 
-    form->folderTree->open(sotto);
-    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
-    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    parts(form).folderTree->open(sotto);
+    QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     fixture::waitIdle();
 
     const QStringList block{QString(70, QLatin1Char('-')), core::nameToText(sotto), QStringLiteral("\r\n"),
                             QStringLiteral("altro.txt"), QStringLiteral("dentro.txt")};
     QCOMPARE(lines(), block + block);
-    QVERIFY(form->printButton->isEnabled());
-    QCOMPARE(form->fileList->path(), core::nameToText(sotto));
+    QVERIFY(parts(form).printButton->isEnabled());
+    QCOMPARE(parts(form).fileList->path(), core::nameToText(sotto));
     QVERIFY(boxes.shown.isEmpty());
     if (delay != QLatin1String("0"))
         QVERIFY2(ticks > 10, "the window's thread did not run while the share was read");
@@ -344,26 +345,26 @@ void TestSlowShare::orderKeptOnASlowShare()
 void TestSlowShare::hungShareHoldsNothing()
 {
     auto share = std::make_unique<fixture::Share>(QStringLiteral("forever"));
-    const QString before = form->folderTree->path();
-    form->folderTree->open(share->path);
+    const QString before = parts(form).folderTree->path();
+    parts(form).folderTree->open(share->path);
     QTRY_VERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
 
     // "Aggiungi" waits for no read of the tree: the file list's folder is appended,
     // as with instant reads; "?" is served.
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
-    QTest::mouseClick(form->aboutLabel, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).aboutLabel, Qt::LeftButton, {}, QPoint(4, 4));
     QTRY_VERIFY(form->aboutWindow() && form->aboutWindow()->isVisible());
     QCOMPARE(lines(), block(folder->path, {QStringLiteral("qui.txt")}));
-    QCOMPARE(form->folderTree->path(), before); // the last good state
+    QCOMPARE(parts(form).folderTree->path(), before); // the last good state
 
     // "x" closes the window with the read still stuck: nothing waits for it.
     QPointer<AboutWindow> about = form->aboutWindow();
-    QTest::mouseClick(form->closeLabel, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(parts(form).closeLabel, Qt::LeftButton, {}, QPoint(6, 8));
     QTRY_VERIFY(!form);
     QTRY_VERIFY(core::idle());
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(core::workThreadsRunning(), 1);
+    QTRY_COMPARE(core::workThreadsRunning(), 1);
     delete about.data();
     // Once the share's server is gone the stuck read fails, and its late result is dropped.
     share.reset();
@@ -376,24 +377,24 @@ void TestSlowShare::siblingOfAHungFolderOpens()
 {
     // The listing of "lento" never ends, as on a share whose server is gone for it.
     fixture::Share share(QStringLiteral("0"), {QStringLiteral("hang=/lento")});
-    form->folderTree->open(share.path);
+    parts(form).folderTree->open(share.path);
     fixture::waitIdle();
     openInTree(QStringLiteral("lento"));
-    QVERIFY(form->folderTree->reads().pending());
+    QVERIFY(parts(form).folderTree->reads().pending());
     // The sibling opens: its read supersedes the stuck one, and what the user does
     // next waits for it alone.
     openInTree(QStringLiteral("sotto"));
-    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
-    QTest::mouseClick(form->printButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).printButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(core::idle(), 10000);
     const QByteArray sotto = share.path + "/sotto";
-    QCOMPARE(form->folderTree->path(), core::nameToText(sotto));
+    QCOMPARE(parts(form).folderTree->path(), core::nameToText(sotto));
     waitPrinted(1);
     const QStringList printed = printer->documents()[0].lines;
     QCOMPARE(printed.mid(3), printedBlock(sotto, {QStringLiteral("altro.txt"), QStringLiteral("dentro.txt")}));
     QCOMPARE(boxes.shown.size(), 1); // the question, and no failure
-    QCOMPARE(core::workThreadsRunning(), 1); // the stuck read, left behind
+    QTRY_COMPARE(core::workThreadsRunning(), 1); // the stuck read, left behind
 }
 
 void TestSlowShare::printQueuedBehindSlowReads()
@@ -403,12 +404,12 @@ void TestSlowShare::printQueuedBehindSlowReads()
     // the title the box held at the click.
     fixture::Share share(QStringLiteral("1"));
     const QByteArray sotto = share.path + "/sotto";
-    const QString title = form->titleBox->text();
-    form->folderTree->open(sotto);
-    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
-    QTest::mouseClick(form->printButton, Qt::LeftButton);
-    form->titleBox->setText(QStringLiteral("scritto dopo il clic"));
+    const QString title = parts(form).titleBox->text();
+    parts(form).folderTree->open(sotto);
+    QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).printButton, Qt::LeftButton);
+    parts(form).titleBox->setText(QStringLiteral("scritto dopo il clic"));
     QVERIFY(boxes.shown.isEmpty());
     fixture::waitIdle();
     QCOMPARE(boxes.shown.size(), 1);
@@ -424,16 +425,16 @@ void TestSlowShare::folderRemovedDuringItsRead()
     // "via" lists once for the tree, then goes while the file list reads it.
     fixture::Share share(QStringLiteral("1"), {QStringLiteral("vanish=/via")});
     const QByteArray via = share.path + "/via";
-    form->folderTree->open(via);
+    parts(form).folderTree->open(via);
     fixture::waitIdle();
-    QCOMPARE(form->folderTree->path(), core::nameToText(via));
-    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    QCOMPARE(parts(form).folderTree->path(), core::nameToText(via));
+    QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     fixture::waitIdle();
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY2(boxes.shown[0].prompt.contains(QStringLiteral("non esiste più")), qPrintable(boxes.shown[0].prompt));
     // The file list keeps its folder, and the block pairs that folder with its own names.
-    QCOMPARE(form->fileList->path(), core::nameToText(folder->path));
+    QCOMPARE(parts(form).fileList->path(), core::nameToText(folder->path));
     QCOMPARE(lines(), block(folder->path, {QStringLiteral("qui.txt")}));
 }
 
@@ -443,17 +444,17 @@ void TestSlowShare::listShownUnderAModalBox()
     // shows the new block at once, not when the box closes.
     const auto restore = qScopeGuard([hook = tk::setMessageBoxHook({})] { tk::setMessageBoxHook(hook); });
     fixture::Share share(QStringLiteral("1"));
-    form->folderTree->open(share.path + "/sotto");
-    QTest::mouseClick(form->selectFolderButton, Qt::LeftButton);
-    QTest::mouseClick(form->appendButton, Qt::LeftButton);
+    parts(form).folderTree->open(share.path + "/sotto");
+    QTest::mouseClick(parts(form).selectFolderButton, Qt::LeftButton);
+    QTest::mouseClick(parts(form).appendButton, Qt::LeftButton);
     int rowsSeen = -1;
     QTimer::singleShot(0, [&] {
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(core::idle(), 10000);
-        rowsSeen = form->printList->model()->rowCount();
+        rowsSeen = parts(form).printList->model()->rowCount();
         QApplication::activeModalWidget()->close();
     });
-    QTest::mouseClick(form->logo, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(parts(form).logo, Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(rowsSeen, 5);
 }
 

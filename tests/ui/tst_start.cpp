@@ -5,6 +5,7 @@
 
 #include "ui/app.h"
 #include "ui/mainwindow.h"
+#include "windowparts.h"
 
 #include "toolkit/folderviews.h"
 #include "core/names.h"
@@ -99,11 +100,11 @@ void TestStart::opensFolder()
         QCOMPARE(boxes.shown[0].title, QStringLiteral("Tabulino"));
         QVERIFY2(boxes.shown[0].prompt.contains(core::nameToText(folder)), qPrintable(boxes.shown[0].prompt));
     }
-    QCOMPARE(form->folderTree->path(), core::nameToText(expected));
-    QCOMPARE(form->fileList->path(), core::nameToText(expected));
+    QCOMPARE(parts(form).folderTree->path(), core::nameToText(expected));
+    QCOMPARE(parts(form).fileList->path(), core::nameToText(expected));
     QStringList listed;
-    for (int i = 0; i < form->fileList->count(); ++i)
-        listed << form->fileList->lineText(i);
+    for (int i = 0; i < parts(form).fileList->count(); ++i)
+        listed << parts(form).fileList->lineText(i);
     QCOMPARE(listed, files);
 }
 
@@ -130,9 +131,9 @@ void TestStart::unreadableCurrentFolder()
     QVERIFY2(boxes.shown[0].prompt.contains(QStringLiteral("permesso negato"))
                  && boxes.shown[0].prompt.contains(core::nameToText(QByteArray(real))),
              qPrintable(boxes.shown[0].prompt));
-    QCOMPARE(form->folderTree->path(), core::nameToText(QByteArray(real)));
-    QCOMPARE(form->fileList->path(), core::nameToText(QByteArray(real)));
-    QCOMPARE(form->fileList->items(), QStringList{"fuori.txt"});
+    QCOMPARE(parts(form).folderTree->path(), core::nameToText(QByteArray(real)));
+    QCOMPARE(parts(form).fileList->path(), core::nameToText(QByteArray(real)));
+    QCOMPARE(parts(form).fileList->items(), QStringList{"fuori.txt"});
 }
 
 void TestStart::readAheadServesItsOwnStartOnly_data()
@@ -182,8 +183,8 @@ void TestStart::readAheadServesItsOwnStartOnly()
     fixture::waitIdle();
     QVERIFY(form);
     const auto close = qScopeGuard([&] { delete form; });
-    QCOMPARE(form->fileList->items(), files);
-    QCOMPARE(form->folderTree->path(), form->fileList->path());
+    QCOMPARE(parts(form).fileList->items(), files);
+    QCOMPARE(parts(form).folderTree->path(), parts(form).fileList->path());
 
     // A read ahead serves one start: a second window reads the folder anew.
     current.files({"foto/c.jpg", "nuovo.txt", "caf\xe9/nuovo.txt"});
@@ -191,7 +192,7 @@ void TestStart::readAheadServesItsOwnStartOnly()
     QPointer<MainWindow> second = app::start(asked);
     fixture::waitIdle();
     const auto closeSecond = qScopeGuard([&] { delete second; });
-    QCOMPARE(second->fileList->items(), filesLater);
+    QCOMPARE(parts(second).fileList->items(), filesLater);
 }
 
 // A folder of more files than a screenful, named so that plain and accented names
@@ -228,11 +229,11 @@ void TestStart::firstScreenfulThenTheRest()
     QPointer<MainWindow> form = app::start(folder.path);
     QVERIFY(form);
     const auto close = qScopeGuard([&] { delete form; });
-    QAbstractItemModel *model = form->fileList->QListView::model();
+    QAbstractItemModel *model = parts(form).fileList->QListView::model();
     QStringList log;
     connect(model, &QAbstractItemModel::modelReset, this, [&] {
         log << QStringLiteral("reset %1").arg(model->rowCount());
-        if (model->rowCount() > 0 && !form->fileList->reads().pending())
+        if (model->rowCount() > 0 && !parts(form).fileList->reads().pending())
             log << QStringLiteral("read no longer pending");
     });
     connect(model, &QAbstractItemModel::rowsMoved, this, [&] { log << QStringLiteral("moved"); });
@@ -240,7 +241,7 @@ void TestStart::firstScreenfulThenTheRest()
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [&](const QModelIndex &, int first, int last) { log << QStringLiteral("rows %1-%2").arg(first).arg(last); });
     fixture::waitIdle();
-    QCOMPARE(form->fileList->items(), whole);
+    QCOMPARE(parts(form).fileList->items(), whole);
     const QStringList screenful{QStringLiteral("reset %1").arg(core::FirstScreenful),
                                 QStringLiteral("rows %1-%2").arg(core::FirstScreenful).arg(whole.size() - 1)};
     QCOMPARE(log, screenful);
@@ -257,17 +258,17 @@ void TestStart::restJoinsWhenANewerReadFails()
     QVERIFY(form);
     const auto close = qScopeGuard([&] { delete form; });
     bool asked = false;
-    connect(form->fileList->QListView::model(), &QAbstractItemModel::modelReset, this, [&] {
-        if (!asked && form->fileList->count() == core::FirstScreenful) {
+    connect(parts(form).fileList->QListView::model(), &QAbstractItemModel::modelReset, this, [&] {
+        if (!asked && parts(form).fileList->count() == core::FirstScreenful) {
             asked = true;
-            form->fileList->showFolder(core::nameToText(folder / "manca"));
+            parts(form).fileList->showFolder(core::nameToText(folder / "manca"));
         }
     });
     fixture::waitIdle();
     QVERIFY(asked);
     QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(form->fileList->path(), core::nameToText(folder.path));
-    QCOMPARE(form->fileList->items(), whole);
+    QCOMPARE(parts(form).fileList->path(), core::nameToText(folder.path));
+    QCOMPARE(parts(form).fileList->items(), whole);
 }
 
 QTEST_MAIN(TestStart)

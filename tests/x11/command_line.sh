@@ -57,6 +57,9 @@ check "it names the folder" says_folder
 # box comes over it once the look-up has failed.
 check "the main window shows with the box" has_window '^Tabulino v1\.0$'
 eventually is_active "$box" || true
+# A box that comes later than anything the user did takes no key for its first
+# moment, its button greyed: Return goes in once the button takes it.
+eventually has_state "push button" OK enabled || true
 xdotool key Return
 main=$(wait_window '^Tabulino v1\.0$') || true
 require "after it the window shows" [ -n "$main" ]

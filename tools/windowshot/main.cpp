@@ -4,6 +4,7 @@
 //   tabulino-windowshot tools/artgen/main-window.png
 #include "ui/app.h"
 #include "ui/mainwindow.h"
+#include "windowparts.h"
 
 #include "toolkit/controls.h"
 #include "toolkit/folderviews.h"
@@ -122,17 +123,17 @@ int main(int argc, char **argv)
     MainWindow form(nullptr, QFile::encodeName(root));
     form.load();
     settle();
-    form.folderTree->open(QFile::encodeName(docs));
+    parts(&form).folderTree->open(QFile::encodeName(docs));
     settle();
-    form.selectFolder();
+    emit parts(&form).selectFolderButton->activated();
     settle();
-    form.appendToList();
+    emit parts(&form).appendButton->activated();
     settle();
-    form.titleBox->setText(QStringLiteral("Documenti da archiviare"));
-    form.fontBox->setCurrentIndex(2);
-    form.fontSizeBox->setText(QStringLiteral("10"));
+    parts(&form).titleBox->setText(QStringLiteral("Documenti da archiviare"));
+    parts(&form).fontBox->setCurrentIndex(2);
+    parts(&form).fontSizeBox->setText(QStringLiteral("10"));
     form.show();
-    form.folderTree->setFocus();
+    parts(&form).folderTree->setFocus();
     QApplication::processEvents();
 
     const QImage shot = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
