@@ -19,14 +19,4 @@ float numberFromText(const QString &text)
     return value;
 }
 
-int wholePixels(float pixels)
-{
-    if (!std::isfinite(pixels))
-        throw Error(QStringLiteral("Valore numerico non valido."));
-    if (pixels >= 2147483647.5f || pixels < -2147483648.5f)
-        throw Error(QStringLiteral("Valore numerico fuori dall'intervallo consentito."));
-    // The default rounding mode, to nearest with halves to even.
-    return int(std::lrint(pixels));
-}
-
 } // namespace core

@@ -10,8 +10,4 @@ namespace core {
 // core::Error before the caller touches anything.
 float numberFromText(const QString &text);
 
-// A measure in pixels rounded to whole pixels: to nearest, halves to even (822.5
-// gives 822, 823.5 gives 824). A value outside the integer range fails with core::Error.
-int wholePixels(float pixels);
-
 } // namespace core

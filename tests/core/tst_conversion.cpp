@@ -13,9 +13,6 @@ private slots:
     void numbers();
     void notNumbers_data();
     void notNumbers();
-    void roundHalfToEven_data();
-    void roundHalfToEven();
-    void roundOutOfRange();
 };
 
 void TestConversion::numbers_data()
@@ -62,31 +59,6 @@ void TestConversion::notNumbers()
     } catch (const core::Error &e) {
         QVERIFY(e.message().contains(QStringLiteral("non è un numero")));
     }
-}
-
-void TestConversion::roundHalfToEven_data()
-{
-    QTest::addColumn<float>("value");
-    QTest::addColumn<int>("rounded");
-    QTest::newRow("822.5") << 822.5f << 822;
-    QTest::newRow("823.5") << 823.5f << 824;
-    QTest::newRow("659") << 659.0f << 659;
-    QTest::newRow("823.75") << 823.75f << 824;
-    QTest::newRow("-2.5") << -2.5f << -2;
-    QTest::newRow("0.5") << 0.5f << 0;
-}
-
-void TestConversion::roundHalfToEven()
-{
-    QFETCH(float, value);
-    QFETCH(int, rounded);
-    QCOMPARE(core::wholePixels(value), rounded);
-}
-
-void TestConversion::roundOutOfRange()
-{
-    QVERIFY_THROWS_EXCEPTION(core::Error, core::wholePixels(3e9f));
-    QVERIFY_THROWS_EXCEPTION(core::Error, core::wholePixels(1.0f / 0.0f));
 }
 
 QTEST_APPLESS_MAIN(TestConversion)
