@@ -35,7 +35,7 @@ void CupsBackend::send(const PrintDocument &doc, const Outcome &known, const std
     const QString title = QStringLiteral("Tabulino");
 
     // Laid out on a thread of its own while the service makes the job, and sent as it
-    // comes: the service's round trips no longer wait for the layout, nor the layout
+    // comes: the service's round trips do not wait for the layout, nor the layout
     // for them (bench/print_bench.sh). Never held whole: a 1,000,000-line PDF is 60 MB,
     // and at most 4 MB of it wait. A layout or a send that fails midway cancels the
     // job (submitPdf).

@@ -104,7 +104,10 @@ const std::array<hb_feature_t, 4> Features{{{HB_TAG('k', 'e', 'r', 'n'), 0, 0, ~
 // Lays lines out in the document's fonts, and draws them on a PdfWriter's pages.
 // Lines made only of characters the first font has in its table of Latin ones
 // (nearly every file name) take their glyphs and advances from that table and
-// print as one run of glyphs. Any other line is split into runs by direction
+// print as one run of glyphs: shaping such lines buys nothing and costs most of
+// the layout (32,767 plain lines: 67 ms this way, 255 ms when 12,000 of them are
+// Cyrillic and shaped; `build-tests/bench/print_bench --layout FILE`, the lines
+// from `--write-lines`). Any other line is split into runs by direction
 // (Unicode's bidirectional algorithm, left to right as base direction for names,
 // from the first strong character for the user's own lines), by script and by
 // font (the first of fontconfig's order that has a letter and its marks), and each
