@@ -14,26 +14,17 @@
 
 struct WindowParts
 {
-    tk::Button *clearListButton;
-    tk::LineEdit *titleBox;
-    tk::Frame *printSettingsFrame;
+    // What a user works with.
+    tk::Button *clearListButton, *printButton, *selectFolderButton, *appendButton;
+    tk::LineEdit *titleBox, *fontSizeBox;
     tk::ComboBox *fontBox;
-    tk::Button *printButton;
-    tk::LineEdit *fontSizeBox;
-    tk::Label *fontLabel;
-    tk::Label *fontSizeLabel;
-    tk::Frame *ruleFrame;
     tk::FileList *fileList;
-    tk::Button *selectFolderButton;
     tk::ListBox *printList;
-    tk::Button *appendButton;
     tk::FolderTree *folderTree;
-    tk::Label *aboutLabel;
+    // The window's surface.
+    tk::Frame *printSettingsFrame, *ruleFrame;
+    tk::Label *fontLabel, *fontSizeLabel, *aboutLabel, *decorationLabel, *titleLabel, *minimiseLabel, *closeLabel;
     tk::Image *logo;
-    tk::Label *decorationLabel;
-    tk::Label *titleLabel;
-    tk::Label *minimiseLabel;
-    tk::Label *closeLabel;
 };
 
 namespace windowparts_detail {
@@ -59,24 +50,24 @@ inline WindowParts parts(const QWidget *window)
     WindowParts p;
     using windowparts_detail::take;
     take(named, p.clearListButton, "clearListButton");
-    take(named, p.titleBox, "titleBox");
-    take(named, p.printSettingsFrame, "printSettingsFrame");
-    take(named, p.fontBox, "fontBox");
     take(named, p.printButton, "printButton");
+    take(named, p.selectFolderButton, "selectFolderButton");
+    take(named, p.appendButton, "appendButton");
+    take(named, p.titleBox, "titleBox");
     take(named, p.fontSizeBox, "fontSizeBox");
+    take(named, p.fontBox, "fontBox");
+    take(named, p.fileList, "fileList");
+    take(named, p.printList, "printList");
+    take(named, p.folderTree, "folderTree");
+    take(named, p.printSettingsFrame, "printSettingsFrame");
+    take(named, p.ruleFrame, "ruleFrame");
     take(named, p.fontLabel, "fontLabel");
     take(named, p.fontSizeLabel, "fontSizeLabel");
-    take(named, p.ruleFrame, "ruleFrame");
-    take(named, p.fileList, "fileList");
-    take(named, p.selectFolderButton, "selectFolderButton");
-    take(named, p.printList, "printList");
-    take(named, p.appendButton, "appendButton");
-    take(named, p.folderTree, "folderTree");
     take(named, p.aboutLabel, "aboutLabel");
-    take(named, p.logo, "logo");
     take(named, p.decorationLabel, "decorationLabel");
     take(named, p.titleLabel, "titleLabel");
     take(named, p.minimiseLabel, "minimiseLabel");
     take(named, p.closeLabel, "closeLabel");
+    take(named, p.logo, "logo");
     return p;
 }
