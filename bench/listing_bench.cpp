@@ -15,6 +15,7 @@
 #include "toolkit/controls.h"
 #include "core/dispatch.h"
 #include "toolkit/folderviews.h"
+#include "core/names.h"
 #include "core/work.h"
 #include "toolkit/msgbox.h"
 
@@ -234,9 +235,8 @@ int main(int argc, char **argv)
     // Memory is read with the heap's free pages handed back, so it is what is held.
     malloc_trim(0);
     const long rssEmpty = bench::statusKiB("VmRSS");
-    files.showFolder(QFile::decodeName(folder));
-    while (!core::idle() || core::workThreadsRunning() > 0)
-        app.processEvents(QEventLoop::AllEvents, 10);
+    files.showFolder(core::nameToText(folder));
+    waitSettled();
     malloc_trim(0);
     const long rssNames = bench::statusKiB("VmRSS");
 
@@ -259,7 +259,7 @@ int main(int argc, char **argv)
         longestGap = 0;
         sinceTick.start();
         ticker.start(2);
-        files.showFolder(QFile::decodeName(folder));
+        files.showFolder(core::nameToText(folder));
         while (!core::idle())
             app.processEvents(QEventLoop::WaitForMoreEvents);
         files.repaint(); // shown: the visible rows are drawn

@@ -158,8 +158,8 @@ Request read(int argc, char **argv)
 {
     Options options;
     Request request;
-    // The parser sees each argument in the lossless text form of names, so that the
-    // folder it picks is found again among the raw arguments.
+    // The parser sees each argument in the lossless text form of names, so the folder
+    // it picks turns back into its bytes.
     const QStringList arguments = textsOf(argc, argv);
     const bool parsed = options.parser.parse(arguments);
     if (!parsed || options.parser.positionalArguments().size() > 1) {
@@ -178,12 +178,6 @@ Request read(int argc, char **argv)
         return request;
     const QString folder = options.parser.positionalArguments().constFirst();
     request.folder = core::textToName(folder);
-    for (int i = 1; i < argc; ++i) {
-        if (arguments[i] == folder) {
-            request.folder = QByteArray(argv[i]);
-            break;
-        }
-    }
     return request;
 }
 

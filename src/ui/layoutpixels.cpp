@@ -16,17 +16,6 @@ float fromDpi(qreal dpi)
     return dpi > 0 ? float(1440.0 / dpi) : 15.0f;
 }
 
-int pixelsX(double twips)
-{
-    return int(std::lround(twips / twipsPerPixelX()));
-}
-
-int pixelsY(double twips)
-{
-    return int(std::lround(twips / twipsPerPixelY()));
-}
-} // namespace
-
 float twipsPerPixelX()
 {
     if (overrideX > 0)
@@ -42,6 +31,18 @@ float twipsPerPixelY()
     const QScreen *s = QGuiApplication::primaryScreen();
     return s ? fromDpi(s->logicalDotsPerInchY()) : 15.0f;
 }
+
+int pixelsX(double twips)
+{
+    return int(std::lround(twips / twipsPerPixelX()));
+}
+
+int pixelsY(double twips)
+{
+    return int(std::lround(twips / twipsPerPixelY()));
+}
+} // namespace
+
 
 void setTwipsPerPixel(float x, float y)
 {

@@ -10,11 +10,9 @@
 
 namespace layout {
 
-// Twips per pixel across and down: 1440 over the screen's logical dots per inch,
-// so 15 at 96 dpi.
-float twipsPerPixelX();
-float twipsPerPixelY();
-// Overrides the screen's values (tests of other resolutions); 0 restores them.
+// Twips per pixel across and down are 1440 over the screen's logical dots per
+// inch, so 15 at 96 dpi. This overrides the screen's values (tests of other
+// resolutions); 0 restores them.
 void setTwipsPerPixel(float x, float y);
 
 // A control's place in its container, in pixels.

@@ -21,6 +21,7 @@
 
 #include "core/names.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -248,7 +249,7 @@ void MainWindow::connectHandlers()
             return;
         // The size box told of this size as it lost the focus to this button (Tab,
         // then Space): once is enough for one click.
-        const bool sizeTold = std::exchange(m_sizeToldFor, QString()) == fontSizeBox->text() && printButton->hasFocus();
+        const bool sizeTold = std::exchange(m_sizeToldFor, std::nullopt) == fontSizeBox->text() && printButton->hasFocus();
         m_printAsked = true;
         // The settings as the boxes hold them at the click, as with instant reads.
         core::runInOrder(
@@ -274,6 +275,11 @@ void MainWindow::connectHandlers()
                 throw;
             }
         });
+    });
+    // A tell counts only for the press that took the focus from the size box.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now != printButton && now->window() == this)
+            m_sizeToldFor.reset();
     });
     on(fontBox, &tk::ComboBox::chosen, &MainWindow::applyChosenFont);
     on(titleBox, &tk::LineEdit::focusGained, &MainWindow::clearTitle);
@@ -321,11 +327,6 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *e)
     if (e->button() == Qt::LeftButton)
         m_grab.reset();
     showGrabPointer(false);
-}
-
-void MainWindow::selectFolder()
-{
-    fileList->showFolder(folderTree->path());
 }
 
 void MainWindow::selectFolder(const core::ViewRead &treeRead, const core::ReadRef &filesRead)
@@ -378,8 +379,6 @@ void MainWindow::appendBlock(const core::ViewRead &filesRead)
 
 void MainWindow::appendBlock(const tk::Listing &listing)
 {
-    // First of all: "Stampa" stays enabled even when a read below fails.
-    printButton->setEnabled(true);
     // The block names the folder whose files it holds: the file list's read's own,
     // which may differ from the tree's when a read failed or the tree moved on since.
     // The names go in as the file list's shared list, not a line at a time: no name

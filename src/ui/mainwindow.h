@@ -62,7 +62,6 @@ private:
     void applyOutline();
 
     // What the controls do, run by connectHandlers.
-    void selectFolder();
     // What "Stampa" does with the settings the boxes held when it was clicked.
     void print(const printing::PrintSettings &settings);
     void printEnded();
@@ -107,7 +106,9 @@ private:
     // its top-left corner.
     std::optional<QPointF> m_grab;
     bool m_printAsked = false; // a "Stampa" is queued or asks its question
-    QString m_sizeToldFor; // the size the size box told of as it lost the focus
+    // The size the size box told of as it lost the focus, until the focus moves on
+    // from "Stampa".
+    std::optional<QString> m_sizeToldFor;
     QString m_sizeMessage; // and what it said
 
     QPointer<AboutWindow> m_about;

@@ -106,6 +106,7 @@ private slots:
     void realChoiceReachesHandler();
     void titleErasedOnEachEntry();
     void closingWithLettersInSizeBox();
+    void oneSizeMessagePerClick_data();
     void oneSizeMessagePerClick();
 
     void printButtonStates_data();
@@ -455,20 +456,37 @@ void TestMainWindow::realChoiceReachesHandler()
     QCOMPARE(parts(form).printList->fontName(), chosen);
 }
 
+void TestMainWindow::oneSizeMessagePerClick_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<bool>("focusAwayAndBack");
+    QTest::newRow("lettere") << QStringLiteral("x") << false;
+    QTest::newRow("vuota") << QString() << false;
+    // The tell belongs to the press that took the focus from the size box: once the
+    // focus has moved on, a press on "Stampa" tells it again.
+    QTest::newRow("lettere, fuoco altrove e di nuovo su Stampa") << QStringLiteral("x") << true;
+}
+
 void TestMainWindow::oneSizeMessagePerClick()
 {
     // Tab from a size that is not a number to "Stampa", then Space: the size box
     // tells of it as it loses the focus, and the print does not tell it again. The
     // next press tells it once, from the print.
+    QFETCH(QString, size);
+    QFETCH(bool, focusAwayAndBack);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
     parts(form).printButton->setEnabled(true);
     parts(form).fontSizeBox->setFocus(Qt::TabFocusReason);
-    parts(form).fontSizeBox->setText(QStringLiteral("x"));
+    parts(form).fontSizeBox->setText(size);
     QTest::keyClick(parts(form).fontSizeBox, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), parts(form).printButton);
     QCOMPARE(boxes.shown.size(), 1);
-    QVERIFY2(boxes.shown[0].prompt.contains(QStringLiteral("non è un numero")), qPrintable(boxes.shown[0].prompt));
+    if (focusAwayAndBack) {
+        parts(form).fileList->setFocus(Qt::MouseFocusReason);
+        parts(form).printButton->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(boxes.shown.size(), 1);
+    }
     for (int press = 1; press <= 2; ++press) {
         boxes.shown.clear();
         QTest::keyClick(parts(form).printButton, Qt::Key_Space);
@@ -477,7 +495,7 @@ void TestMainWindow::oneSizeMessagePerClick()
         for (const tk::MessageBoxCall &c : boxes.shown)
             if (c.buttons == tk::MessageButtons::Ok)
                 failures << c.prompt;
-        QCOMPARE(failures.size(), press == 1 ? 0 : 1);
+        QCOMPARE(failures.size(), press == 1 && !focusAwayAndBack ? 0 : 1);
     }
 }
 
