@@ -190,10 +190,7 @@ void PdfWriter::run(int font, qreal x, qreal y, const quint16 *codes, qsizetype 
 {
     if (count == 0)
         return;
-    if (!m_inText) {
-        m_content += "BT\n";
-        m_inText = true;
-    }
+    beginText();
     if (font != m_currentFont) {
         m_content += "/F" + QByteArray::number(font) + ' ' + number(m_points) + " Tf\n";
         m_currentFont = font;
@@ -222,8 +219,17 @@ void PdfWriter::endClip()
     m_currentFont = -1; // the font is part of the state Q restores
 }
 
+void PdfWriter::beginText()
+{
+    if (!m_inText)
+        m_content += "BT\n";
+    m_inText = true;
+}
+
 void PdfWriter::beginSpan(QStringView text)
 {
+    // Inside the text object: a marked span and BT/ET must nest, never overlap.
+    beginText();
     m_content += "/Span << /ActualText <FEFF" + utf16Hex(text) + "> >> BDC\n";
 }
 

@@ -79,6 +79,7 @@ public:
 
 private:
     void endPage();
+    void beginText();
     void write(const QByteArray &bytes);
     void beginObject(int id);
     int newObject();
@@ -95,7 +96,7 @@ private:
     std::vector<int> m_pages;
     std::vector<PdfFont *> m_fonts;
     QByteArray m_content; // the current page's
-    bool m_inText = false;
+    bool m_inText = false; // between BT and ET
     int m_currentFont = -1;
 };
 

@@ -247,12 +247,24 @@ QList<QStringList> textLayer(const QString &pdfPath)
         QString lastY;
         bool inRow = false;
         int spans = 0; // depth of marked content with /ActualText
+        // Whether each open marked span began inside a text object: a span and a text
+        // object must nest, never overlap (BDC BT EMC ET is not a valid page).
+        std::vector<bool> marked;
+        bool inText = false;
+        bool overlap = false;
         QString pendingSpan; // a span's text, for the row of its first position
         QStringList operands;
         for (auto t = token.globalMatch(QString::fromLatin1(content)); t.hasNext();) {
             const QString tok = t.next().captured();
             if (tok.front().isLetter() || tok == u"'" || tok == u"\"") {
-                if (tok == u"Tf" && operands.size() >= 2) {
+                if (tok == u"BT" || tok == u"ET") {
+                    const bool opens = tok == u"BT";
+                    if (inText == opens || (!opens && !marked.empty() && marked.back()))
+                        overlap = true;
+                    inText = opens;
+                } else if (tok == u"BMC") {
+                    marked.push_back(inText);
+                } else if (tok == u"Tf" && operands.size() >= 2) {
                     font = operands[operands.size() - 2].mid(1);
                 } else if (tok == u"Tm" && operands.size() >= 6) {
                     const QString y = operands[operands.size() - 1];
@@ -275,6 +287,7 @@ QList<QStringList> textLayer(const QString &pdfPath)
                         }
                     }
                 } else if (tok == u"BDC") {
+                    marked.push_back(inText);
                     const qsizetype at = operands.indexOf(QStringLiteral("/ActualText"));
                     if (at >= 0 && at + 1 < operands.size()) {
                         if (spans == 0)
@@ -284,13 +297,22 @@ QList<QStringList> textLayer(const QString &pdfPath)
                     } else if (spans > 0) {
                         ++spans;
                     }
-                } else if (tok == u"EMC" && spans > 0) {
-                    --spans;
+                } else if (tok == u"EMC") {
+                    if (marked.empty() || marked.back() != inText)
+                        overlap = true;
+                    if (!marked.empty())
+                        marked.pop_back();
+                    if (spans > 0)
+                        --spans;
                 }
                 operands.clear();
             } else {
                 operands.append(tok);
             }
+        }
+        if (overlap || !marked.empty() || inText) {
+            qWarning("%s: marked content and text objects overlap", qPrintable(pdfPath));
+            return {};
         }
         if (inRow)
             rows.append(row);

@@ -43,6 +43,7 @@ bool checked(const QString &pdfPath);
 // character maps (ToUnicode) give for the codes drawn, or a marked span's
 // /ActualText in place of the codes inside it, nothing folded. A row ends where a
 // text position moves to another baseline; rows of one page, in the order drawn.
+// Nothing (and a warning) when marked spans and text objects overlap.
 QList<QStringList> textLayer(const QString &pdfPath);
 
 // The text as Debian's pdfminer reads it (extract_text), a second reader that keeps
