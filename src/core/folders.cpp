@@ -567,7 +567,7 @@ QStringList readFolder(const QByteArray &folder, EntryKind kind, StopSignal *sto
                    stop);
         stopPoint(stop);
     } catch (const Stopped &) {
-        const bool large = names.size() >= StopBatch;
+        const bool large = names.size() >= LargeRead;
         names = QStringList();
         if (large)
             giveBackMemory();

@@ -19,7 +19,6 @@ public:
         int asked = Asked;
         return m_state.compare_exchange_strong(asked, Going) || m_state.load() == Going;
     }
-    bool asked() const { return m_state.load() != Going; }
     // The work's thread, between its steps: true once the work is to stop; it then
     // stops, and the request can no longer be taken back.
     bool stopNow()

@@ -23,7 +23,6 @@ struct TrackState
 {
     quint64 asked = 0; // the number of the newest read asked for
     quint64 shown = 0; // the number of the newest read the view shows
-    bool alive = true;
     ReadTrack *owner = nullptr; // null once it goes
 };
 
@@ -34,7 +33,6 @@ struct ReadAccess
     static void setState(ViewRead &r, State s) { r.m_state = s; }
     static quint64 number(const ViewRead &r) { return r.m_number; }
     static const std::shared_ptr<TrackState> &track(const ViewRead &r) { return r.m_track; }
-    static const std::shared_ptr<TrackState> &track(const ReadTrack &t) { return t.m_state; }
     static std::weak_ptr<Job> &job(ViewRead &r) { return r.m_job; }
     static qint64 &waitFrom(ViewRead &r) { return r.m_waitFrom; }
     static std::shared_ptr<ViewRead> &previous(ViewRead &r) { return r.m_previous; }
@@ -44,7 +42,6 @@ struct ReadAccess
         const ReadTrack *owner = r.m_track->owner;
         return owner && owner->m_newest.get() == &r;
     }
-    static void resolve(const ViewRead &r) { r.resolve(); }
     static ReadRef make(const QString &folder, quint64 number, std::shared_ptr<TrackState> track, State state)
     {
         auto r = std::make_shared<ViewRead>();
@@ -180,7 +177,7 @@ void settle(detail::Job &job)
 bool wanted(const detail::Job &job)
 {
     return std::any_of(job.reads.begin(), job.reads.end(), [](const ReadRef &r) {
-        return ReadAccess::state(*r) != State::GivenUp && ReadAccess::track(*r)->alive;
+        return ReadAccess::state(*r) != State::GivenUp && ReadAccess::track(*r)->owner;
     });
 }
 
@@ -381,7 +378,6 @@ ReadTrack::~ReadTrack()
 {
     // Its view is going, and so, most likely, is its window: the handlers queued
     // behind it run, or are dropped, once that is over.
-    m_state->alive = false;
     m_state->owner = nullptr;
     failRead(*m_newest);
     drainSoon();
@@ -577,7 +573,7 @@ bool adoptStuck(QObject *context, const std::vector<ReadRef> &reads)
     // Needed still: not given up, and its view's newest read or waited for.
     const auto needed = [](const detail::Job &job) {
         return std::any_of(job.reads.begin(), job.reads.end(), [](const ReadRef &r) {
-            return ReadAccess::state(*r) != State::GivenUp && ReadAccess::track(*r)->alive
+            return ReadAccess::state(*r) != State::GivenUp && ReadAccess::track(*r)->owner
                 && (ReadAccess::isNewest(*r) || waitedFor(r.get()));
         });
     };
@@ -614,8 +610,7 @@ bool adoptStuck(QObject *context, const std::vector<ReadRef> &reads)
         }
         return true;
     }
-    if (int(std::count_if(started.begin(), started.end(), [](const std::weak_ptr<Job> &w) { return !wanted(*w.lock()); }))
-        >= StuckReadLimit)
+    if (stuckReads() >= StuckReadLimit)
         throw Error(QStringLiteral("Troppe cartelle non rispondono: %1 letture sono ancora ferme. Riprova quando "
                                    "qualcuna di quelle cartelle avrà risposto.")
                         .arg(StuckReadLimit));
@@ -676,37 +671,19 @@ void deliver(std::shared_ptr<Job> job)
         // What it shows comes up later than the click that asked for the read.
         const bool outerLate = std::exchange(s.late, true);
         std::exception_ptr failure = std::exchange(job->failure, nullptr);
-        bool stopped = false;
-        if (failure) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const Stopped &) {
-                stopped = true;
-            } catch (...) {
-            }
-        }
+        // A job asked to stop arrives settled, so this one ran to its end or failed.
         bool ok = false;
-        if (stopped) {
-            // Asked to stop, then wanted again before the request was taken back.
-            QStringList folders;
+        // A read that came in no longer falls back on the one before it: let go first,
+        // the older result is freed with the view's old content, off the window's thread.
+        if (!failure)
             for (const ReadRef &r : job->reads)
-                folders << r->folder();
-            reportFailure(QStringLiteral("La lettura della cartella «%1» è stata interrotta: aprila di nuovo.")
-                              .arg(folders.value(0)));
-        } else {
-            // A read that came in no longer falls back on the one before it: let go
-            // first, the older result is freed with the view's old content, off the
-            // window's thread.
-            if (!failure)
-                for (const ReadRef &r : job->reads)
-                    ReadAccess::previous(*r).reset();
-            const Job *outer = std::exchange(s.takingIn, job.get());
-            dispatch([&] {
-                job->finish(failure);
-                ok = true;
-            });
-            s.takingIn = outer;
-        }
+                ReadAccess::previous(*r).reset();
+        const Job *outer = std::exchange(s.takingIn, job.get());
+        dispatch([&] {
+            job->finish(failure);
+            ok = true;
+        });
+        s.takingIn = outer;
         job->finish = nullptr;
         for (const ReadRef &r : job->reads) {
             if (ReadAccess::state(*r) != State::Running)

@@ -60,6 +60,11 @@ class ViewRead
 public:
     // The folder it reads, as the user sees it (for messages).
     const QString &folder() const { return m_folder; }
+    // The folder its work really reads, set before the work starts: a read asked for
+    // at a click may learn its folder only when its turn comes (a "Seleziona" whose
+    // tree read failed reads the folder before it). Reads of the same folder are
+    // matched by it.
+    void setFolder(const QString &folder) { m_folder = folder; }
     // Its result is known: it came in, or it failed and the read before it on its
     // view is in.
     bool in() const;

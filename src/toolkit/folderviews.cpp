@@ -252,6 +252,7 @@ void FileList::showFolder(const QString &path, const core::ReadRef &read)
 {
     if (read->givenUp())
         return;
+    read->setFolder(path);
     // Everything is read first: a folder that cannot be listed leaves the list as it was.
     core::startWork(
         this, {read},

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 
 namespace tk {
@@ -71,12 +72,15 @@ private:
 
 void exec(QMessageBox &box, bool late)
 {
-    // The guard goes with its timer, or with the box.
+    // The guard ends with its moment, or when the box is answered sooner (closed from
+    // its frame): while the box and its buttons still exist, since it enables them.
+    QPointer<InputGuard> guard;
     if (late) {
-        auto *guard = new InputGuard(box);
-        QTimer::singleShot(LateBoxGuardMs, guard, [guard] { delete guard; });
+        guard = new InputGuard(box);
+        QTimer::singleShot(LateBoxGuardMs, guard, [g = guard.data()] { delete g; });
     }
     box.exec();
+    delete guard;
 }
 
 } // namespace
