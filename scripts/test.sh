@@ -9,7 +9,7 @@
 #      (build-tsan; the list is tsan_tests below).
 # Each build tree starts its own print server and X server and stops them.
 # TABULINO_SANITIZE=0 runs the first only (quicker local runs); arguments go to
-# each ctest.
+# the first two ctest runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TABULINO_BUILD_DIR:-$root/build-tests}

@@ -9,7 +9,8 @@ namespace printing {
 // name, and fontconfig picks the face that draws it (the named font when it is
 // installed, otherwise its metric-compatible stand-in from fontconfig's aliases, such
 // as Liberation Sans for Arial; a name it does not know gets a sans face). The window
-// and the printer both ask for fonts this way.
+// shows its controls and lists in fonts asked for this way; the printer takes the same
+// name through fontconfig's fallback order (fontcatalog.h).
 QFont fontByName(const QString &name, double points, bool bold = false);
 
 } // namespace printing

@@ -618,29 +618,6 @@ private:
     QList<Piece> m_pieces;
 };
 
-// Passes the writer's bytes on to the real target and remembers a write it refused.
-class CheckedDevice : public QIODevice
-{
-public:
-    explicit CheckedDevice(QIODevice &target) : m_target(target) { }
-    bool failed() const { return m_failed; }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        if (m_failed || m_target.write(data, size) != size) {
-            m_failed = true;
-            return -1;
-        }
-        return size;
-    }
-
-private:
-    QIODevice &m_target;
-    bool m_failed = false;
-};
-
 QPageLayout pageLayoutFor(const QPageSize &pageSize, const QMarginsF &unprintable)
 {
     const QMarginsF margins(
@@ -677,10 +654,8 @@ void PdfLayout::render(const PrintDocument &doc, QIODevice &out) const
         notBuilt();
     Typesetter typesetter(doc.fontName, doc.fontSize, m_layout);
     const LineGrid &grid = typesetter.grid();
-    CheckedDevice checked(out);
-    checked.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     // Pages of whole points, as the print service's media are given.
-    PdfWriter pdf(checked, doc.fontSize, QSizeF(m_layout.fullRectPoints().size()), QStringLiteral("Tabulino"));
+    PdfWriter pdf(out, doc.fontSize, QSizeF(m_layout.fullRectPoints().size()), QStringLiteral("Tabulino"));
     typesetter.attach(&pdf);
     int row = 0;
     for (qsizetype i = 0; i < doc.lines.size(); ++i) {
@@ -690,14 +665,14 @@ void PdfLayout::render(const PrintDocument &doc, QIODevice &out) const
             // Continuation rows count as rows: they may go on to the next page.
             if (row == grid.perPage) {
                 // A target that stopped taking the document ends the layout too.
-                if (!pdf.newPage() || checked.failed())
+                if (!pdf.newPage())
                     notBuilt();
                 row = 0;
             }
             typesetter.draw(text, piece, row++);
         }
     }
-    if (!pdf.finish() || checked.failed())
+    if (!pdf.finish())
         notBuilt();
 }
 
