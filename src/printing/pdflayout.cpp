@@ -8,6 +8,7 @@
 #include "printing/pdfwriter.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QLocale>
 #include <QRectF>
 #include <QTextBoundaryFinder>
@@ -289,21 +290,29 @@ private:
 
     bool covers(size_t n, char32_t c) const { return FcCharSetHasChar(m_order[n]->charset, FcChar32(c)); }
 
-    bool covered(char32_t c) const
+    // The first font of the order that has c, -1 for none; remembered, since a line
+    // asks for each of its characters and the order holds every installed font.
+    int firstFont(char32_t c) const
     {
-        for (size_t n = 0; n < m_order.size(); ++n)
+        const auto known = m_firstFont.constFind(c);
+        if (known != m_firstFont.cend())
+            return *known;
+        int found = -1;
+        for (size_t n = 0; n < m_order.size() && found < 0; ++n)
             if (covers(n, c))
-                return true;
-        return false;
+                found = int(n);
+        m_firstFont.insert(c, found);
+        return found;
     }
+
+    bool covered(char32_t c) const { return firstFont(c) >= 0; }
 
     int fontFor(char32_t c, int previous) const
     {
         if (previous >= 0 && joinsPrevious(c) && covers(size_t(previous), c))
             return previous;
-        for (size_t n = 0; n < m_order.size(); ++n)
-            if (covers(n, c))
-                return int(n);
+        if (const int n = firstFont(c); n >= 0)
+            return n;
         return previous >= 0 ? previous : 0;
     }
 
@@ -616,6 +625,7 @@ private:
     int m_baseLevel = 0;
     std::vector<qsizetype> m_boundaries;
     QList<Piece> m_pieces;
+    mutable QHash<char32_t, int> m_firstFont;
 };
 
 QPageLayout pageLayoutFor(const QPageSize &pageSize, const QMarginsF &unprintable)
